@@ -1,0 +1,45 @@
+# Google Test, built from the system's sources by the cross compiler.
+set(GTEST_SRC_DIR /usr/src/googletest CACHE PATH "Google Test sources")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GTEST_SRC_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+foreach(t gtest gtest_main gmock gmock_main)
+  if(TARGET ${t})
+    target_compile_options(${t} PRIVATE -w)
+  endif()
+endforeach()
+include(GoogleTest)
+
+# add_wine_gtest(name SOURCES a.cpp ... LIBS lib ... [DEPENDS target ...] [RESOURCES x.rc ...] [SERIAL] [GUI])
+#   One test program; every TEST becomes a ctest test run under Wine.
+#   SERIAL: its tests share machine state and run one at a time (RUN_SERIAL).
+#   DEPENDS: targets (stand-ins, deliverables) that must be built before the tests run.
+function(add_wine_gtest name)
+  cmake_parse_arguments(T "SERIAL;GUI;NO_MAIN" "" "SOURCES;LIBS;DEPENDS;RESOURCES" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${T_RESOURCES})
+  if(T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  set(props TIMEOUT 300)
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>
+    PROPERTIES ${props})
+endfunction()
+
+# Puts a built DLL or program beside every test program that loads it by name.
+function(copy_beside target dependency)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dependency}> $<TARGET_FILE_DIR:${target}>)
+  add_dependencies(${target} ${dependency})
+endfunction()

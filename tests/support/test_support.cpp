@@ -1,0 +1,112 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <vector>
+
+namespace testsupport {
+
+std::wstring ProgramDir()
+{
+    wchar_t buf[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, buf, MAX_PATH);
+    std::wstring path(buf);
+    return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+std::wstring SystemDir()
+{
+    wchar_t buf[MAX_PATH] = {};
+    GetSystemDirectoryW(buf, MAX_PATH);
+    return buf;
+}
+
+std::wstring JoinPath(const std::wstring& dir, const std::wstring& name)
+{
+    if (dir.empty() || dir.back() == L'\\')
+        return dir + name;
+    return dir + L"\\" + name;
+}
+
+bool WriteBytes(const std::wstring& path, const void* data, size_t size)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr);
+    CloseHandle(h);
+    return ok && written == size;
+}
+
+std::string ReadBytes(const std::wstring& path)
+{
+    std::string out;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return out;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
+        out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+bool InstallIntoSystemFolder(const std::wstring& fileOrPath)
+{
+    std::wstring source = fileOrPath.find(L'\\') == std::wstring::npos ? JoinPath(ProgramDir(), fileOrPath) : fileOrPath;
+    std::wstring name = source.substr(source.find_last_of(L"\\/") + 1);
+    return CopyFileW(source.c_str(), JoinPath(SystemDir(), name).c_str(), FALSE) != FALSE;
+}
+
+void RemoveTree(const std::wstring& path)
+{
+    if (path.size() < 4)  // never a drive root or an empty path
+        return;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(JoinPath(path, L"*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring child = JoinPath(path, name);
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+TempDir::TempDir(const wchar_t* tag)
+{
+    static std::atomic<unsigned> counter{0};
+    wchar_t tmp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, tmp);
+    for (;;) {
+        wchar_t name[MAX_PATH];
+        _snwprintf(name, MAX_PATH, L"%s%s-%lu-%lu-%u", tmp, tag, GetCurrentProcessId(), GetTickCount(),
+                   counter.fetch_add(1));
+        name[MAX_PATH - 1] = 0;
+        if (CreateDirectoryW(name, nullptr)) {
+            path_ = name;
+            break;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+}
+
+TempDir::~TempDir()
+{
+    if (!path_.empty())
+        RemoveTree(path_);
+}
+
+}  // namespace testsupport
