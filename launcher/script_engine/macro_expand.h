@@ -1,0 +1,48 @@
+// Value expansion: INI references between backquotes, then registry references between "@",
+// then variable references between "%". Unresolvable references stay as written.
+#pragma once
+#include <windows.h>
+#include <string>
+
+class CIniCache;
+class KV4VARMACRO;
+
+// One expansion over a variable store and an INI cache. With maskSecrets the values of secret
+// variables are replaced by a mask (texts bound for the debug log).
+class MacroExpander {
+public:
+    MacroExpander(KV4VARMACRO& variables, CIniCache& cache, bool maskSecrets = false)
+        : variables_(variables), cache_(cache), maskSecrets_(maskSecrets) {}
+    std::wstring Expand(const std::wstring& text) const;
+
+    std::wstring ExpandIniMacros(const std::wstring& text) const;
+    std::wstring ExpandRegistryMacros(const std::wstring& text) const;
+    std::wstring ExpandVariableMacros(const std::wstring& text) const;
+
+private:
+    KV4VARMACRO& variables_;
+    CIniCache& cache_;
+    bool maskSecrets_;
+};
+
+// Escapes of a value read by an INI reference: "\n" a line feed, "\x" the character x.
+std::wstring ExpandEscapes(const std::wstring& value);
+
+constexpr wchar_t kSecretMask[] = L"********";
+
+// A process-heap copy of an expansion and its length in characters including the NUL.
+struct ExpandedText {
+    wchar_t* buffer;
+    DWORD length;
+};
+
+// Functions for code outside the engine; they use the one engine and return 0 or a failure code
+// (0x80070057 bad size, 0x8007007A result cut, 0x80004003 no engine).
+DWORD MacroExpand(wchar_t* destination, const wchar_t* source, size_t destinationSize);
+DWORD MacroExpandEx(wchar_t** out, const wchar_t* source);  // caller frees *out with HeapFree
+DWORD MacroExpandEx(const wchar_t* source, ExpandedText* record);
+// The variable's value (an unknown name is entered empty) as a process-heap copy.
+DWORD GetVariableMacroChar(wchar_t** out, const wchar_t* name);
+std::wstring GetVariableMacroChar(const std::wstring& name);
+DWORD GetVariableMacroInt(const wchar_t* name);
+bool SetVariableMacroInt(const wchar_t* name, int number);

@@ -1,0 +1,26 @@
+// The control flow of a run on the engine thread: the procedure list, one procedure, and the
+// screen's wait for script events.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ini_tokenizer.h"
+
+class CScriptEngine;
+
+std::wstring RunMainScript(CScriptEngine& engine, const std::wstring& mainSection, const std::wstring& iniPath,
+                           const std::wstring& startProcedure);
+std::wstring RunProcedureList(const std::vector<IniLine>& procedures, const std::wstring& startProcedure,
+                              CScriptEngine& engine, const std::wstring& iniPath);
+std::wstring RunProcedure(const std::wstring& procedure, CScriptEngine& engine, const std::wstring& iniPath);
+std::wstring RunScreenEvents(const std::wstring& iniPath, const std::wstring& procedure, CScriptEngine& engine,
+                             const std::wstring& screenPath, const std::wstring& beginSection);
+
+// The printer-detection loop that runs INSTALL_DETECTPRINTER_PROC instead of the screen wait.
+using DetectionLoop = std::wstring (*)(const std::wstring& iniPath, const std::wstring& procedure,
+                                       CScriptEngine& engine, const std::wstring& screenPath,
+                                       const std::wstring& beginSection);
+DetectionLoop RegisterDetectionLoop(DetectionLoop loop);
+
+// True for the words that end the run: END, END_CDEJECT, REBOOT, REBOOT_RERUN, REBOOT_RESUME.
+bool IsEndWord(const std::wstring& word);
