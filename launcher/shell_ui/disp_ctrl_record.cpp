@@ -1,0 +1,16 @@
+// Defaults of the records that the screen loader fills.
+#include "disp_ctrl_record.h"
+
+namespace shell {
+
+void InitDispCtrlRecord(DispCtrlRecord& record)
+{
+    record = DispCtrlRecord{};
+}
+
+std::unique_ptr<TextRecord> NewTextRecord()
+{
+    return std::make_unique<TextRecord>();
+}
+
+}  // namespace shell

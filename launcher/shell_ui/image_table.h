@@ -1,0 +1,43 @@
+// The launcher's one table of loaded skin bitmaps and the blits that draw them.
+#pragma once
+#include <windows.h>
+#include <vector>
+#include "disp_ctrl_record.h"
+
+namespace shell {
+
+struct ImageEntry {
+    HBITMAP bitmap = nullptr;
+    HBITMAP mask = nullptr;
+    wchar_t path[260] = {};
+    int users = 0;  // controls that added the path and have not yet deleted it
+};
+
+class CImageRCCtrl {
+public:
+    static constexpr int kGrowth = 128;
+    ~CImageRCCtrl() { Free(); }
+    bool Create();
+    int AddTergetBmpDC(const wchar_t* path, const DispCtrlRecord& record);
+    int GetTergetBmpDC(const wchar_t* path, HBITMAP* bitmap, HBITMAP* mask) const;
+    int DeleteTergetBmpDC(const wchar_t* path);
+    void Free();
+    int count() const { return count_; }
+    int capacity() const { return capacity_; }
+
+private:
+    ImageEntry* Find(const wchar_t* path);
+    const ImageEntry* Find(const wchar_t* path) const;
+    std::vector<ImageEntry> entries_;  // capacity + 1: the last one is the spare
+    int capacity_ = 0;
+    int count_ = 0;
+};
+
+HBITMAP CreateMaskBitmap(HDC dc, HBITMAP bitmap, COLORREF transparent);
+BOOL DrawTransparentBitmap(HDC dest, int x, int y, HBITMAP bitmap, HBITMAP mask, bool transparent, bool mirror);
+BOOL DrawTransparentBitmapEX(HDC dest, int x, int y, int width, int height, HBITMAP bitmap, HBITMAP mask,
+                             bool transparent, bool mirror);
+BOOL DrawPlainBitmap(HDC dest, int x, int y, HBITMAP bitmap);
+SIZE BitmapSize(HBITMAP bitmap);
+
+}  // namespace shell
