@@ -17,6 +17,12 @@ std::wstring GetDebugLogPath();
 void WriteDebugLog(const wchar_t* text);
 // Writes text unchanged.
 void KVDebugLog(const wchar_t* text);
-// Formats with the run time's wide formatting (write %ls for wide texts) into 4096 characters.
-void KVDebugLog(const wchar_t* format, ...);
+// Formats with the run time's wide formatting (write %ls for wide texts) into 4096 characters;
+// a line that cannot be formatted is logged as "KVDebugLog:String copy failed.".
+void KVDebugLogFormat(const wchar_t* format, ...);
+template <typename... Args>
+void KVDebugLog(const wchar_t* format, Args... args)
+{
+    KVDebugLogFormat(format, args...);
+}
 void LogDeviceGuid(const GUID& guid);

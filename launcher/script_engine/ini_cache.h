@@ -35,8 +35,11 @@ public:
 private:
     class Lock;
     const FileEntry* FindOrParseFile(const std::wstring& file);
+    const Section* FindSection(const std::wstring& file, const std::wstring& section);
     const IniLine* FindLine(const std::wstring& file, const std::wstring& section, const std::wstring& key);
+    void FlushLog();
 
     HANDLE lock_;
-    std::map<std::wstring, std::unique_ptr<FileEntry>> files_;
+    std::map<std::wstring, std::unique_ptr<FileEntry>> files_;  // by exact path
+    std::vector<std::wstring> pendingLog_;                      // log lines of the last parse
 };

@@ -21,7 +21,8 @@ int SplitValueList(const std::wstring& text, ValueList& out, wchar_t separator);
 // Splits an INI line at its first "=": key, and the comma-separated values (replacing both outs).
 void SplitKeyValue(const wchar_t* line, ValueList& values, std::wstring& key);
 
-// SplitValueList, then every token expanded by the engine; returns the number of tokens.
+// SplitValueList, then every token expanded by the engine and appended to out; returns the
+// number of tokens.
 int SplitAndExpand(CScriptEngine* engine, const std::wstring& text, ValueList& out, wchar_t separator);
 
 // Copies the key of a line and its values, each expanded once; returns the number of values.
