@@ -166,7 +166,7 @@ void SendShowWindow(CScriptEngine& engine)
 }
 
 void CarryOut(CScriptEngine& engine, int id, const std::wstring& key, const ValueList& arguments,
-              SectionState& state)
+              const ValueList& raw, SectionState& state)
 {
     if (RunBuiltinAction(engine, id, key, arguments, state))
         return;
@@ -179,6 +179,7 @@ void CarryOut(CScriptEngine& engine, int id, const std::wstring& key, const Valu
     call.id = id;
     call.key = key;
     call.arguments = arguments;
+    call.raw = raw;
     const Prepared prepared = PrepareCall(engine, rule->rule, state, call);
     if (prepared == Prepared::NoParameter) {
         LogActionLine(engine, state, key, L" has no parameter.");
@@ -267,7 +268,7 @@ std::wstring ExecuteActionAtDepth(CScriptEngine& engine, const std::wstring& scr
             continue;
         if (state.inIf && !state.branch)
             continue;
-        CarryOut(engine, id, key, arguments, state);
+        CarryOut(engine, id, key, arguments, line.values, state);
         if (state.returnNow)
             break;
     }

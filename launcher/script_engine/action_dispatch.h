@@ -14,6 +14,7 @@ struct ActionCall {
     std::wstring file;                    // script file, for actions that read parameter sections
     bool condition = false;               // result of the condition section (download actions)
     std::vector<std::wstring> arguments;  // every argument as read
+    std::vector<std::wstring> raw;        // every argument as written in the script
 };
 
 using ActionHandler = void (*)(CScriptEngine& engine, const ActionCall& call);

@@ -25,9 +25,12 @@ constexpr DWORD kQueueReadyWaitMs = 5000;
 
 std::atomic<CScriptEngine*> g_engine{nullptr};
 
+// The text is expanded twice, as every LOG argument is, but from the line as written: the
+// first expansion must already mask secret values.
 void DoLog(CScriptEngine& engine, const ActionCall& call)
 {
-    engine.Log(call.argument);
+    const std::wstring& written = call.raw.empty() ? call.argument : call.raw.front();
+    engine.Log(engine.ExpandMacroForLog(written));
 }
 
 void RegisterEngineActions()
@@ -135,6 +138,11 @@ bool CScriptEngine::Stop()
     CloseHandle(thread_);
     thread_ = nullptr;
     return true;
+}
+
+bool CScriptEngine::WaitForThreadEnd(DWORD milliseconds) const
+{
+    return !thread_ || WaitForSingleObject(thread_, milliseconds) == WAIT_OBJECT_0;
 }
 
 void CScriptEngine::NotifyInterfaceIdle()

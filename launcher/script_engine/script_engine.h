@@ -43,6 +43,8 @@ public:
                const std::wstring& rerunPath, EngineHooks hooks = {});
     // Interface thread: asks the thread to end (WM_ENGINE_QUIT), forces it after 3000 ms.
     bool Stop();
+    // Waits until the engine thread has ended by itself (after WM_SCRIPT_END); false on time-out.
+    bool WaitForThreadEnd(DWORD milliseconds) const;
 
     // Set by the interface thread once its message loop runs; the engine thread waits for it
     // (at most 10000 ms) before it runs the script.

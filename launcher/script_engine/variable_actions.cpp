@@ -84,10 +84,24 @@ void WriteRegistryValue(RegView view, const std::wstring& path, const std::wstri
     }
 }
 
-void LetRegistryLine(CScriptEngine& engine, const std::wstring& key, const ValueList& values)
+// The parts of "@path;name;view@", each expanded. Unlike a value list, an empty part does not end
+// the list: "@path;;x64@" names the key itself in the 64-bit view.
+ValueList SplitRegistryReference(CScriptEngine& engine, const std::wstring& reference)
 {
     ValueList parts;
-    SplitAndExpand(&engine, StripEnds(key), parts, L';');
+    size_t start = 0;
+    for (;;) {
+        const size_t semicolon = reference.find(L';', start);
+        parts.push_back(engine.ExpandMacro(reference.substr(start, semicolon - start)));
+        if (semicolon == std::wstring::npos)
+            return parts;
+        start = semicolon + 1;
+    }
+}
+
+void LetRegistryLine(CScriptEngine& engine, const std::wstring& key, const ValueList& values)
+{
+    const ValueList parts = SplitRegistryReference(engine, StripEnds(key));
     const bool hasValue = !values.empty();
     if (parts.size() == 2 || parts.size() == 3) {
         const RegView view = parts.size() == 3 ? reg::ViewFromPart(parts[2]) : RegView::Default;

@@ -8,6 +8,7 @@
 #include "ini_cache.h"
 #include "path_helpers.h"
 #include "string_helpers.h"
+#include "win_handles.h"
 
 namespace {
 
@@ -188,6 +189,19 @@ bool FolderOf(const std::wstring& file, std::wstring& folder)
     return true;
 }
 
+// The profile functions keep the encoding of an existing file but create new files in the ANSI
+// code page, which the loader cannot read: a missing file is created as UTF-16 first.
+bool EnsureUtf16File(const std::wstring& file)
+{
+    win::UniqueFile handle(
+        CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle)
+        return GetLastError() == ERROR_FILE_EXISTS;
+    const wchar_t mark = 0xFEFF;
+    DWORD written = 0;
+    return WriteFile(handle.get(), &mark, sizeof mark, &written, nullptr) && written == sizeof mark;
+}
+
 }  // namespace
 
 bool KV4VARMACRO::SaveSection(const std::wstring& section, const std::wstring& file) const
@@ -213,7 +227,7 @@ bool KV4VARMACRO::SaveSection(const std::wstring& section, const std::wstring& f
         }
     }
     *position = L'\0';
-    if (!CreateDirectoryTree(folder))
+    if (!CreateDirectoryTree(folder) || !EnsureUtf16File(file))
         return false;
     return WritePrivateProfileSectionW(section.c_str(), block.data(), file.c_str()) != FALSE;
 }
