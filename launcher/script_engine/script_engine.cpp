@@ -85,8 +85,11 @@ CScriptEngine::~CScriptEngine()
     SetErrorMode(previousErrorMode_);
     if (hooks_.releaseProductInfo)
         hooks_.releaseProductInfo(*this);
+    // After a forced end the variable lock may belong to the dead thread: the work folders are
+    // then kept, as after an emergency reboot.
+    const bool keepFolders = forcedEnd_ || !hooks_.deleteFolder || variables_->GetUInt(L"EMERGENCYREBOOT") != 0;
     for (const std::wstring* folder : {&appDownloadFolder, &xmlDownloadFolder, &appXmlDownloadFolder}) {
-        if (!folder->empty() && hooks_.deleteFolder && variables_->GetUInt(L"EMERGENCYREBOOT") == 0)
+        if (!folder->empty() && !keepFolders)
             hooks_.deleteFolder(*folder);
     }
     CScriptEngine* self = this;
@@ -132,6 +135,7 @@ bool CScriptEngine::Stop()
         if (WaitForSingleObject(thread_, kStopWaitMs) != WAIT_OBJECT_0) {
             WriteDebugLog(L"Thread is terminated");
             TerminateThread(thread_, 0);
+            forcedEnd_ = true;
         }
     }
     postTarget_ = 0;

@@ -121,6 +121,7 @@ private:
     volatile LONG ejectAtEnd_ = 0;
     std::atomic<bool> quitRequested_{false};
     std::atomic<bool> threadDone_{false};
+    bool forcedEnd_ = false;  // the thread was terminated and may have died holding a lock
     std::atomic<DWORD> postTarget_{0};  // thread id events go to; 0 once the engine stops
     EngineHooks hooks_;
 };

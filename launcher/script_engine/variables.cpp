@@ -24,13 +24,13 @@ constexpr wchar_t kTrailingBackslashEscape = L'B';
 
 class KV4VARMACRO::Lock {
 public:
-    explicit Lock(HANDLE mutex) : mutex_(mutex) { WaitForSingleObject(mutex_, INFINITE); }
-    ~Lock() { ReleaseMutex(mutex_); }
+    explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+    ~Lock() { LeaveCriticalSection(&section_); }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
-    HANDLE mutex_;
+    CRITICAL_SECTION& section_;
 };
 
 DWORD ToUInt(const std::wstring& text)
@@ -38,12 +38,14 @@ DWORD ToUInt(const std::wstring& text)
     return static_cast<DWORD>(wcstoul(text.c_str(), nullptr, 0));
 }
 
-KV4VARMACRO::KV4VARMACRO() : lock_(CreateMutexW(nullptr, FALSE, nullptr)) {}
+KV4VARMACRO::KV4VARMACRO()
+{
+    InitializeCriticalSection(&lock_);
+}
 
 KV4VARMACRO::~KV4VARMACRO()
 {
-    if (lock_)
-        CloseHandle(lock_);
+    DeleteCriticalSection(&lock_);
 }
 
 bool KV4VARMACRO::IsDefined(const std::wstring& name) const

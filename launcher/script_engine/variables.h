@@ -38,7 +38,9 @@ public:
 
 private:
     class Lock;
-    mutable HANDLE lock_;
+    // One in-process lock around every access. A critical section rather than a kernel mutex:
+    // under Wine each mutex wait is a server round trip, and expansion takes the lock per reference.
+    mutable CRITICAL_SECTION lock_;
     std::map<std::wstring, std::wstring> variables_;
     std::set<std::wstring> secrets_;
 };

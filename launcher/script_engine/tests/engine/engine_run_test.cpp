@@ -211,19 +211,56 @@ TEST_F(EngineRunTest, ResumeWithoutRerunFileKeepsTheVariables)
     EXPECT_EQ(L"P1", engine_.Variables().GetString(L"CURRENT_PROC"));
 }
 
-TEST_F(EngineRunTest, EventsBeforeTheScreenAreDroppedAndRemoveAllMessageDropsTheRest)
+TEST_F(EngineRunTest, RemoveAllMessageDropsPendingEvents)
 {
-    // P1's INITIALIZE posts an event to the engine thread itself before the screen: it is purged.
-    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\n[P1]\nSCREEN=s.ini\nBEGIN=B\nEARLY=SET_EARLY\nLATE=SET_LATE\n"
-          L"FLUSH=DO_FLUSH\nDONE=FINISH\n"
-          L"[B]\n[SET_EARLY]\nLET=E\n[E]\n%EARLY%=1\n[SET_LATE]\nLET=L\n[L]\n%LATE%=1\n"
-          L"[DO_FLUSH]\nPAUSE=200\nREMOVEALLMESSAGE\n[FINISH]\nEND=END\n");
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\n[P1]\nSCREEN=s.ini\nLATE=SET_LATE\nFLUSH=DO_FLUSH\nDONE=FINISH\n"
+          L"[SET_LATE]\nLET=L\n[L]\n%LATE%=1\n[DO_FLUSH]\nPAUSE=300\nREMOVEALLMESSAGE\n[FINISH]\nEND=END\n");
     ASSERT_TRUE(WaitForScreens(1));
     EXPECT_TRUE(engine_.PostScriptEvent(L"FLUSH", nullptr));
-    Sleep(50);  // the flush section is pausing now
+    Sleep(100);  // the flush section is pausing now
     EXPECT_TRUE(engine_.PostScriptEvent(L"LATE", L"x"));
-    Sleep(300);
+    Sleep(400);
     EXPECT_TRUE(engine_.PostScriptEvent(L"DONE", nullptr));
     EndCode();
     EXPECT_FALSE(engine_.Variables().IsDefined(L"LATE"));
+    EXPECT_FALSE(engine_.Variables().IsDefined(L"LPARAM"));
+}
+
+TEST_F(EngineRunTest, EventsBeforeTheScreenAreDroppedAndDuringBeginKept)
+{
+    // Posted while the engine thread is blocked in its start message: queued before the screen.
+    window_.OnMessage([this](const enginetest::RecordedMessage& m) {
+        if (m.message == WM_SCRIPT_ENGINESTARTED)
+            engine_.PostScriptEvent(L"EARLY", L"early");
+    });
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\n[P1]\nSCREEN=s.ini\nBEGIN=B\nEARLY=SET_EARLY\nDURING=SET_DURING\n"
+          L"DONE=FINISH\n[B]\nPAUSE=300\n[SET_EARLY]\nLET=E\n[E]\n%EARLY%=1\n[SET_DURING]\nLET=D\n[D]\n%DURING%=1\n"
+          L"[FINISH]\nEND=END\n");
+    ASSERT_TRUE(WaitForScreens(1));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"DURING", L"during"));  // BEGIN is pausing
+    EXPECT_TRUE(engine_.PostScriptEvent(L"DONE", nullptr));
+    EndCode();
+    EXPECT_FALSE(engine_.Variables().IsDefined(L"EARLY"));
+    EXPECT_EQ(L"1", engine_.Variables().GetString(L"DURING"));
+    EXPECT_EQ(L"during", engine_.Variables().GetString(L"LPARAM"));
+}
+
+TEST_F(EngineRunTest, ScriptWaitsUntilTheInterfaceIsIdle)
+{
+    WriteIni(ini_, L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP\n[P]\nINITIALIZE=I\n[I]\nEND=END\n");
+    ASSERT_TRUE(engine_.Start(ini_, window_.hwnd(), nullptr, L""));
+    Sleep(300);
+    EXPECT_EQ(0u, window_.Messages().size());
+    engine_.NotifyInterfaceIdle();
+    EXPECT_EQ(static_cast<WPARAM>(SCRIPT_END_NORMAL), EndCode());
+}
+
+TEST_F(EngineRunTest, StopBeforeTheInterfaceIsIdleSendsNothing)
+{
+    WriteIni(ini_, L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP\n[P]\nINITIALIZE=I\n[I]\nEND=END\n");
+    ASSERT_TRUE(engine_.Start(ini_, window_.hwnd(), nullptr, L""));
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(engine_.Stop());
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_EQ(0u, window_.Messages().size());
 }
