@@ -37,7 +37,8 @@ public:
     // The sub-dialog running now, if any (tests and the close message look at them).
     WarningDialog* openWarning() const { return warning_; }
     DialogBeforeSendAgree* openConfirmation() const { return confirmation_; }
-    const std::wstring& linkUrl(int index) const { return urls_[index]; }
+    // The target of link 0, 1 or 2 (privacy policy, service, analysis); empty without one.
+    const std::wstring& linkUrl(int index) const { return links_[index].url(); }
 
 protected:
     AgreeDialog(UINT templateId, AgreeOptions options);

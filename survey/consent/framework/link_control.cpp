@@ -7,6 +7,10 @@
 
 namespace framework {
 
+namespace {
+constexpr COLORREF kLinkColour = RGB(0, 102, 204);
+}
+
 void OpenUrlWithShell(const wchar_t* url)
 {
     ShellExecuteW(nullptr, L"open", url, nullptr, nullptr, SW_SHOWNORMAL);
@@ -93,7 +97,7 @@ void LinkControl::Draw(const DRAWITEMSTRUCT& item) const
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     HGDIOBJ old = underlined_ ? SelectObject(item.hDC, underlined_.get()) : nullptr;
     SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, url_.empty() ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_HOTLIGHT));
+    SetTextColor(item.hDC, url_.empty() ? GetSysColor(COLOR_GRAYTEXT) : kLinkColour);
     RECT area = item.rcItem;
     area.left += 1;
     DrawTextW(item.hDC, text, -1, &area, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
