@@ -69,17 +69,51 @@ std::wstring FromAnsi(const std::string& bytes)
     return text;
 }
 
+void SetTimeouts(HINTERNET handle)
+{
+    const DWORD connect = kConnectTimeoutMs;
+    const DWORD transfer = kTransferTimeoutMs;
+    InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, const_cast<DWORD*>(&connect), sizeof connect);
+    // Bounded transfers: a server that accepts and then stalls must not hold the start-up.
+    InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, const_cast<DWORD*>(&transfer), sizeof transfer);
+    InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, const_cast<DWORD*>(&transfer), sizeof transfer);
+}
+
+// The URL opened as a GET that bypasses the cache. The request is made step by step rather
+// than in one open-URL call so that its own handle carries the time-outs before it is sent.
+UniqueInternet OpenRequest(HINTERNET session, const std::wstring& url, UniqueInternet& connection)
+{
+    wchar_t host[256] = {};
+    wchar_t path[2048] = {};
+    URL_COMPONENTSW parts = {sizeof parts};
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = static_cast<DWORD>(std::size(host));
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = static_cast<DWORD>(std::size(path));
+    if (!InternetCrackUrlW(url.c_str(), 0, 0, &parts))
+        return UniqueInternet();
+    if (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP) {
+        SetLastError(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+        return UniqueInternet();
+    }
+    connection.reset(InternetConnectW(session, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection)
+        return UniqueInternet();
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    if (parts.nScheme == INTERNET_SCHEME_HTTPS)
+        flags |= INTERNET_FLAG_SECURE;
+    UniqueInternet request(HttpOpenRequestW(connection.get(), L"GET", path, nullptr, nullptr, nullptr, flags, 0));
+    if (request)
+        SetTimeouts(request.get());
+    return request;
+}
+
 UniqueInternet OpenSession()
 {
     UniqueInternet session(InternetOpenW(L"ZorvikConsent", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session)
         return session;
-    const DWORD connect = kConnectTimeoutMs;
-    const DWORD transfer = kTransferTimeoutMs;
-    InternetSetOptionW(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, const_cast<DWORD*>(&connect), sizeof connect);
-    // Bounded transfers: a server that accepts and then stalls must not hold the start-up.
-    InternetSetOptionW(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, const_cast<DWORD*>(&transfer), sizeof transfer);
-    InternetSetOptionW(session.get(), INTERNET_OPTION_SEND_TIMEOUT, const_cast<DWORD*>(&transfer), sizeof transfer);
+    SetTimeouts(session.get());
     return session;
 }
 
@@ -201,9 +235,11 @@ int PolicyInfo::RefreshInto(const std::wstring& folder, const std::wstring& url)
 int PolicyInfo::Download(void* sessionHandle, const std::wstring& url)
 {
     auto session = static_cast<HINTERNET>(sessionHandle);
-    UniqueInternet request(InternetOpenUrlW(session, url.c_str(), nullptr, 0,
-                                            INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY, 0));
+    UniqueInternet connection;
+    UniqueInternet request = OpenRequest(session, url, connection);
     if (!request)
+        return static_cast<int>(GetLastError());
+    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0))
         return static_cast<int>(GetLastError());
     DWORD status = 0;
     DWORD size = sizeof status;
