@@ -1,6 +1,7 @@
 #include "consent_process.h"
 
 #include "consent_store.h"
+#include "data_folder.h"
 #include "language_table.h"
 #include "policy_info.h"
 #include "suite_store.h"
@@ -121,14 +122,28 @@ DownloadHostSetting::~DownloadHostSetting()
     RegCloseKey(key);
 }
 
+namespace {
+
+// The program's cached policy document in the real data folder.
+void RemoveCachedDocument()
+{
+    std::wstring folder;
+    if (survey::PrepareDataFolder(folder))
+        DeleteFileW(JoinPath(folder, consent::kPolicyCacheFile).c_str());
+}
+
+}  // namespace
+
 RealConsentStoreScope::RealConsentStoreScope()
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, survey::kConsentStoreKey);
+    RemoveCachedDocument();
 }
 
 RealConsentStoreScope::~RealConsentStoreScope()
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, survey::kConsentStoreKey);
+    RemoveCachedDocument();
 }
 
 DWORD RealConsentStoreScope::ValueCount() const

@@ -39,7 +39,8 @@ private:
     std::wstring previous_;
 };
 
-// The real consent store emptied for the scope and removed afterwards.
+// The real consent store and the cached policy document emptied for the scope and removed
+// afterwards.
 class RealConsentStoreScope {
 public:
     RealConsentStoreScope();
