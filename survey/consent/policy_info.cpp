@@ -22,6 +22,9 @@ constexpr const wchar_t* kElementNames[] = {
 };
 constexpr int kValidationOrder[] = {0, 6, 5, 2, 1, 4, 3};
 constexpr DWORD kExtendedError = ERROR_INTERNET_EXTENDED_ERROR;  // 12003
+// A proxy's demand for authentication can also arrive as the response itself (the answer to
+// the tunnel request of an HTTPS URL); Download reports it with this code.
+constexpr int kProxyAuthRequired = -407;
 
 struct InternetTraits {
     static HINTERNET invalid() { return nullptr; }
@@ -140,9 +143,8 @@ bool SetProxyCredentials(HINTERNET session)
     if (!InternetQueryOptionW(nullptr, INTERNET_OPTION_PROXY, buffer.data(), &size))
         return false;
     const auto* proxy = reinterpret_cast<const INTERNET_PROXY_INFO*>(buffer.data());
-    const std::wstring user = proxy->lpszProxy ? FromAnsi(reinterpret_cast<const char*>(proxy->lpszProxy)) : L"";
-    const std::wstring password =
-        proxy->lpszProxyBypass ? FromAnsi(reinterpret_cast<const char*>(proxy->lpszProxyBypass)) : L"";
+    const std::wstring user = proxy->lpszProxy ? proxy->lpszProxy : L"";
+    const std::wstring password = proxy->lpszProxyBypass ? proxy->lpszProxyBypass : L"";
     InternetSetOptionW(session, INTERNET_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(user.c_str()),
                        static_cast<DWORD>(user.size()));
     InternetSetOptionW(session, INTERNET_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password.c_str()),
@@ -221,7 +223,9 @@ int PolicyInfo::RefreshInto(const std::wstring& folder, const std::wstring& url)
         if (session)
             result = Download(session.get(), url);
     }
-    if (result == static_cast<int>(kExtendedError) && LastResponseIsProxyAuth()) {
+    const bool proxyAuth = result == kProxyAuthRequired ||
+                           (result == static_cast<int>(kExtendedError) && LastResponseIsProxyAuth());
+    if (proxyAuth) {
         UniqueInternet retry = OpenSession();
         if (retry && SetProxyCredentials(retry.get()))
             result = Download(retry.get(), url);
@@ -243,8 +247,11 @@ int PolicyInfo::Download(void* sessionHandle, const std::wstring& url)
         return static_cast<int>(GetLastError());
     DWORD status = 0;
     DWORD size = sizeof status;
-    if (!HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
-        status != HTTP_STATUS_OK)
+    if (!HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+        return -1;
+    if (status == HTTP_STATUS_PROXY_AUTH_REQ)
+        return kProxyAuthRequired;
+    if (status != HTTP_STATUS_OK)
         return -1;
     std::string bytes;
     if (const int read = ReadBody(request.get(), bytes); read != 0)

@@ -25,29 +25,52 @@ std::wstring UnixToWine(const std::wstring& unixPath)
     return path;
 }
 
-}  // namespace
-
-HttpsTestServer::HttpsTestServer()
+// Starts python3 with the script and --dir <folder>; the port it listens on, 0 on failure.
+int StartHostServer(const char* script, std::wstring& folder)
 {
-    const std::wstring unixFolder = L"/tmp/consent_https_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+    const std::wstring unixFolder = L"/tmp/consent_server_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
                                     std::to_wstring(GetTickCount());
-    folder_ = UnixToWine(unixFolder);
-    testsupport::RemoveTree(folder_);
-    CreateDirectoryW(folder_.c_str(), nullptr);
-    std::wstring command = L"python3 \"" + Widen(CONSENT_HTTPS_SERVER_SCRIPT) + L"\" --dir \"" + unixFolder + L"\"";
+    folder = UnixToWine(unixFolder);
+    testsupport::RemoveTree(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring command = L"python3 \"" + Widen(script) + L"\" --dir \"" + unixFolder + L"\"";
     STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(L"Z:\\usr\\bin\\python3", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
-        return;
+        return 0;
     if (process.hProcess)
         CloseHandle(process.hProcess);
     if (process.hThread)
         CloseHandle(process.hThread);
-    const std::wstring portFile = folder_ + L"\\port";
+    const std::wstring portFile = folder + L"\\port";
     for (int i = 0; i < 300 && GetFileAttributesW(portFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(50);
-    port_ = atoi(testsupport::ReadBytes(portFile).c_str());
+    return atoi(testsupport::ReadBytes(portFile).c_str());
+}
+
+void StopHostServer(const std::wstring& folder)
+{
+    testsupport::WriteBytes(folder + L"\\stop", "", 0);
+    Sleep(300);
+    testsupport::RemoveTree(folder);
+}
+
+int CountLines(const std::string& text)
+{
+    int count = 0;
+    for (char c : text)
+        count += c == '\n' ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+HttpsTestServer::HttpsTestServer()
+{
+    port_ = StartHostServer(CONSENT_HTTPS_SERVER_SCRIPT, folder_);
+    if (port_ == 0)
+        return;
     const std::string ca = testsupport::ReadBytes(folder_ + L"\\ca.der");
     HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
     PCCERT_CONTEXT added = nullptr;
@@ -64,9 +87,7 @@ HttpsTestServer::~HttpsTestServer()
 {
     if (trusted_)
         CertDeleteCertificateFromStore(static_cast<PCCERT_CONTEXT>(trusted_));
-    WriteControl(L"stop", "");
-    Sleep(300);
-    testsupport::RemoveTree(folder_);
+    StopHostServer(folder_);
 }
 
 std::wstring HttpsTestServer::Url(const std::wstring& path) const
@@ -95,11 +116,7 @@ void HttpsTestServer::Stall(bool on)
 
 int HttpsTestServer::RequestCount() const
 {
-    const std::string log = testsupport::ReadBytes(folder_ + L"\\requests");
-    int count = 0;
-    for (char c : log)
-        count += c == '\n' ? 1 : 0;
-    return count;
+    return CountLines(testsupport::ReadBytes(folder_ + L"\\requests"));
 }
 
 int RefusingPort()
@@ -118,4 +135,25 @@ int RefusingPort()
     }
     closesocket(probe);
     return port;
+}
+
+ProxyTestServer::ProxyTestServer() : port_(StartHostServer(CONSENT_PROXY_SERVER_SCRIPT, folder_)) {}
+
+ProxyTestServer::~ProxyTestServer()
+{
+    StopHostServer(folder_);
+}
+
+std::vector<std::string> ProxyTestServer::Requests() const
+{
+    std::vector<std::string> lines;
+    std::string text = testsupport::ReadBytes(folder_ + L"\\requests");
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
 }

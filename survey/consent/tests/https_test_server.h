@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 
 class HttpsTestServer {
 public:
@@ -26,6 +27,23 @@ private:
     std::wstring folder_;  // the same folder as the server sees it, through drive Z:
     int port_ = 0;
     const void* trusted_ = nullptr;  // the CA's certificate context in the Root store
+};
+
+// A loopback HTTP proxy (proxy_server.py) that answers every request with 407 and records the
+// request lines with their Proxy-Authorization header ("-" without one).
+class ProxyTestServer {
+public:
+    ProxyTestServer();
+    ~ProxyTestServer();
+    ProxyTestServer(const ProxyTestServer&) = delete;
+    ProxyTestServer& operator=(const ProxyTestServer&) = delete;
+
+    int port() const { return port_; }
+    std::vector<std::string> Requests() const;
+
+private:
+    std::wstring folder_;
+    int port_ = 0;
 };
 
 // A loopback port on which nothing listens.
