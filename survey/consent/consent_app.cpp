@@ -67,6 +67,11 @@ std::wstring CountryFromLocaleName(const std::wstring& localeName)
     return hyphen == std::wstring::npos ? std::wstring() : localeName.substr(hyphen + 1);
 }
 
+bool NeedsAgeConfirmation(const std::wstring& country, const survey::ConsentStore& store)
+{
+    return country == L"KR" && store.Read(survey::kConsentVerifyAgeOver14) != 1;
+}
+
 ConsentApp::ConsentApp() = default;
 
 ConsentApp* ConsentApp::Current()
@@ -132,7 +137,7 @@ BOOL ConsentApp::InitInstance()
     options.policy = &policy;
     options.sender = sender.get();
     options.store = &store_;
-    if (options.country == L"KR" && store_.Read(survey::kConsentVerifyAgeOver14) != 1)
+    if (NeedsAgeConfirmation(options.country, store_))
         AgreeDialogKorea(options).DoModal();
     else
         AgreeDialog(options).DoModal();

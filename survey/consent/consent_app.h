@@ -20,6 +20,9 @@ CommandLineFlags ParseCommandLine(const std::wstring& arguments);
 // The user default locale's name after its last hyphen ("ko-KR" gives "KR").
 std::wstring CountryFromLocaleName(const std::wstring& localeName);
 
+// Korean users who have not confirmed their age get the dialog with the age confirmation.
+bool NeedsAgeConfirmation(const std::wstring& country, const survey::ConsentStore& store);
+
 class ConsentApp : public framework::WinApp {
 public:
     ConsentApp();

@@ -53,6 +53,23 @@ TEST(ConsentCountry, TextAfterTheLastHyphen)
     EXPECT_EQ(L"", CountryFromLocaleName(L""));
 }
 
+TEST(ConsentCountry, KoreaWithoutConfirmedAgeGetsTheAgeDialog)
+{
+    struct Row {
+        const wchar_t* country;
+        int storedAge;  // -1: no value
+        bool korean;
+    };
+    const Row rows[] = {{L"KR", -1, true}, {L"KR", 0, true}, {L"KR", 2, true}, {L"KR", 1, false},
+                        {L"kr", -1, false}, {L"US", -1, false}, {L"", 0, false}};
+    for (const Row& row : rows) {
+        ScratchConsentKey key;
+        if (row.storedAge >= 0)
+            key.store().Write(survey::kConsentVerifyAgeOver14, static_cast<DWORD>(row.storedAge));
+        EXPECT_EQ(row.korean, NeedsAgeConfirmation(row.country, key.store())) << row.country << " " << row.storedAge;
+    }
+}
+
 TEST(ConsentItems, MasksBothWays)
 {
     const std::pair<int, uint64_t> rows[] = {{1, 4}, {2, 8}, {3, 32}, {4, 64}, {5, 128}, {6, 256}};

@@ -129,3 +129,29 @@ TEST(ConsentDownloadHost, MalformedSettingFallsBackToTheMakersHost)
             << bad;
     }
 }
+
+TEST_F(ConsentProgram, MinimisedStartWithWarningNeitherProbesNorWrites)
+{
+    ASSERT_TRUE(program.Start(L"-D -W"));
+    HWND dialog = program.WaitForDialog(IDC_OK_BUTTON);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(WaitUntil([&] { return IsIconic(dialog) != FALSE; })) << "-D starts minimised";
+    Click(dialog, IDC_OK_BUTTON);
+    HWND warning = program.WaitForDialog(IDC_WARNING_TEXT);
+    ASSERT_NE(nullptr, warning) << "-W warns about the unchecked service box";
+    Click(warning, IDC_SUB_OK);
+    EXPECT_EQ(kExitMinusOne, program.WaitExit());
+    EXPECT_EQ(0u, Stored(survey::kConsentService));
+    EXPECT_TRUE(survey::ConsentValueExists(survey::kConsentService));
+}
+
+TEST_F(ConsentProgram, UnknownArgumentNeitherWarnsNorProbes)
+{
+    ASSERT_TRUE(program.Start(L"-X"));
+    HWND dialog = program.WaitForDialog(IDC_OK_BUTTON);
+    ASSERT_NE(nullptr, dialog);
+    Click(dialog, IDC_OK_BUTTON);
+    EXPECT_EQ(kExitMinusOne, program.WaitExit());
+    EXPECT_TRUE(survey::ConsentValueExists(survey::kConsentService));
+    EXPECT_EQ(0u, Stored(survey::kConsentService));
+}
