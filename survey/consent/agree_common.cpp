@@ -6,37 +6,37 @@
 
 namespace consent {
 
-AgreeCommon::AgreeCommon(UINT templateId, HWND parent, bool rightToLeft)
+CAgreeCommon::CAgreeCommon(UINT templateId, HWND parent, bool rightToLeft)
     : ModalDialog(templateId, parent), layoutStyle_(rightToLeft ? WS_EX_LAYOUTRTL : 0)
 {
 }
 
-std::wstring AgreeCommon::GetTitle() const
+std::wstring CAgreeCommon::GetTitle() const
 {
-    const ConsentApp* app = ConsentApp::Current();
+    const ZORVIKCONSENT* app = ZORVIKCONSENT::Current();
     if (!app)
         return {};
     return survey::SubstituteValue(L"Brivane %s", app->appName());
 }
 
-UINT AgreeCommon::CloseMessage() const
+UINT CAgreeCommon::CloseMessage() const
 {
-    const ConsentApp* app = ConsentApp::Current();
+    const ZORVIKCONSENT* app = ZORVIKCONSENT::Current();
     return app ? app->closeMessage() : 0;
 }
 
-std::wstring AgreeCommon::GetString(const wchar_t* key, bool editBox) const
+std::wstring CAgreeCommon::GetString(const wchar_t* key, bool editBox) const
 {
-    const ConsentApp* app = ConsentApp::Current();
+    const ZORVIKCONSENT* app = ZORVIKCONSENT::Current();
     return app ? app->GetString(key, editBox) : std::wstring();
 }
 
-void AgreeCommon::SetItemText(const wchar_t* key, int id)
+void CAgreeCommon::SetItemText(const wchar_t* key, int id)
 {
     SetDlgItemTextW(hwnd(), id, GetString(key, true).c_str());
 }
 
-void AgreeCommon::SetProgramIcon()
+void CAgreeCommon::SetProgramIcon()
 {
     icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_CONSENT));
     if (icon_) {
@@ -46,7 +46,7 @@ void AgreeCommon::SetProgramIcon()
     SetWindowTextW(hwnd(), GetTitle().c_str());
 }
 
-std::optional<INT_PTR> AgreeCommon::OnMessage(UINT message, WPARAM, LPARAM)
+std::optional<INT_PTR> CAgreeCommon::OnMessage(UINT message, WPARAM, LPARAM)
 {
     if (message == WM_QUERYDRAGICON && icon_)
         return reinterpret_cast<INT_PTR>(icon_);

@@ -9,9 +9,9 @@
 
 namespace consent {
 
-class AgreeCommon : public framework::ModalDialog {
+class CAgreeCommon : public framework::ModalDialog {
 public:
-    AgreeCommon(UINT templateId, HWND parent, bool rightToLeft);
+    CAgreeCommon(UINT templateId, HWND parent, bool rightToLeft);
 
     DWORD GetLayoutStyle() const override { return layoutStyle_; }
     virtual std::wstring GetTitle() const;
@@ -33,9 +33,9 @@ private:
 };
 
 // Sub-dialogs of the consent dialog end with -1 when the close message asked them to close.
-class ClosableSubDialog : public AgreeCommon {
+class ClosableSubDialog : public CAgreeCommon {
 public:
-    using AgreeCommon::AgreeCommon;
+    using CAgreeCommon::CAgreeCommon;
     void CloseForCloseMessage();
 
 protected:

@@ -48,7 +48,7 @@ const survey::ConsentStore& DefaultStore()
 AgreeDialog::AgreeDialog(AgreeOptions options) : AgreeDialog(IDD_AGREE, std::move(options)) {}
 
 AgreeDialog::AgreeDialog(UINT templateId, AgreeOptions options)
-    : AgreeCommon(templateId, nullptr, options.rightToLeft), options_(std::move(options))
+    : CAgreeCommon(templateId, nullptr, options.rightToLeft), options_(std::move(options))
 {
     if (!options_.store)
         options_.store = &DefaultStore();
@@ -186,7 +186,7 @@ std::optional<INT_PTR> AgreeDialog::OnMessage(UINT message, WPARAM wParam, LPARA
         return TRUE;
     }
     default:
-        return AgreeCommon::OnMessage(message, wParam, lParam);
+        return CAgreeCommon::OnMessage(message, wParam, lParam);
     }
 }
 

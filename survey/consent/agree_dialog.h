@@ -28,7 +28,7 @@ struct AgreeOptions {
     const survey::ConsentStore* store = nullptr;
 };
 
-class AgreeDialog : public AgreeCommon {
+class AgreeDialog : public CAgreeCommon {
 public:
     explicit AgreeDialog(AgreeOptions options);
 

@@ -103,14 +103,21 @@ DWORD WINAPI AgreementSender::ThreadProc(void* parameter)
 {
     std::unique_ptr<std::shared_ptr<Probe>> owner(static_cast<std::shared_ptr<Probe>*>(parameter));
     Probe& probe = **owner;
-    if (ProbeDefaultPrinter(probe.facts) && !(probe.facts.status & kPrinterStatusOffline) &&
-        probe.facts.languageMonitor) {
+    if (ProbeDefaultPrinter(probe)) {
         int type = probe.agreementType;
         if (QueryPliType(probe.holder, probe.facts.printerName.c_str(), type, probe.facts.usb))
             probe.agreementType = type;
     }
     SetEvent(probe.done.get());
     return 0;
+}
+
+// The default printer is queried only when the spooler shows it online and talking to the
+// maker's language monitor.
+bool AgreementSender::ProbeDefaultPrinter(Probe& probe)
+{
+    return consent::ProbeDefaultPrinter(probe.facts) && !(probe.facts.status & kPrinterStatusOffline) &&
+           probe.facts.languageMonitor;
 }
 
 void AgreementSender::SendConsent(LibraryHolder& holder, bool service, bool analysis, DWORD version) const

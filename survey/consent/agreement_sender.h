@@ -40,6 +40,7 @@ public:
 private:
     struct Probe;
     static DWORD WINAPI ThreadProc(void* parameter);
+    static bool ProbeDefaultPrinter(Probe& probe);
 
     std::shared_ptr<Probe> probe_;
     win::UniqueHandle thread_;

@@ -37,7 +37,7 @@ std::optional<INT_PTR> DialogBeforeSendAgree::OnMessage(UINT message, WPARAM wPa
         EndDialog(closeRequested_ ? -1 : IDOK);
         return TRUE;
     }
-    return AgreeCommon::OnMessage(message, wParam, lParam);
+    return CAgreeCommon::OnMessage(message, wParam, lParam);
 }
 
 }  // namespace consent

@@ -72,33 +72,33 @@ bool NeedsAgeConfirmation(const std::wstring& country, const survey::ConsentStor
     return country == L"KR" && store.Read(survey::kConsentVerifyAgeOver14) != 1;
 }
 
-ConsentApp::ConsentApp() = default;
+ZORVIKCONSENT::ZORVIKCONSENT() = default;
 
-ConsentApp* ConsentApp::Current()
+ZORVIKCONSENT* ZORVIKCONSENT::Current()
 {
-    return dynamic_cast<ConsentApp*>(framework::WinApp::Current());
+    return dynamic_cast<ZORVIKCONSENT*>(framework::WinApp::Current());
 }
 
-void ConsentApp::LoadMessageFile()
+void ZORVIKCONSENT::LoadMessageFile()
 {
     languageFolder_ = survey::GetLanguageFolder(survey::LanguageIdRule::Consent);
     UseMessageFile(survey::MessageFilePath(survey::ProgramFolder(), languageFolder_));
 }
 
-void ConsentApp::UseMessageFile(const std::wstring& path)
+void ZORVIKCONSENT::UseMessageFile(const std::wstring& path)
 {
     messagePath_ = path;
     rightToLeft_ = survey::ReadRightToLeftInteger(messagePath_);
     appName_ = GetString(L"APPNAME", false);
 }
 
-std::wstring ConsentApp::GetString(const wchar_t* key, bool editBox) const
+std::wstring ZORVIKCONSENT::GetString(const wchar_t* key, bool editBox) const
 {
     return survey::ReadMessageString(messagePath_, key,
                                      editBox ? survey::MessageForm::EditBox : survey::MessageForm::Plain);
 }
 
-const std::wstring& ConsentApp::CountryCode()
+const std::wstring& ZORVIKCONSENT::CountryCode()
 {
     if (!countryKnown_) {
         country_ = CountryFromLocaleName(UserLocaleName());
@@ -107,7 +107,7 @@ const std::wstring& ConsentApp::CountryCode()
     return country_;
 }
 
-BOOL ConsentApp::InitInstance()
+BOOL ZORVIKCONSENT::InitInstance()
 {
     ComApartment com;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};

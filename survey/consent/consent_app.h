@@ -23,9 +23,9 @@ std::wstring CountryFromLocaleName(const std::wstring& localeName);
 // Korean users who have not confirmed their age get the dialog with the age confirmation.
 bool NeedsAgeConfirmation(const std::wstring& country, const survey::ConsentStore& store);
 
-class ConsentApp : public framework::WinApp {
+class ZORVIKCONSENT : public framework::WinApp {
 public:
-    ConsentApp();
+    ZORVIKCONSENT();
 
     BOOL InitInstance() override;
     int ExitInstance() override { return exitCode_; }
@@ -44,7 +44,7 @@ public:
 
     LibraryHolder& probeHolder() { return probeHolder_; }
 
-    static ConsentApp* Current();
+    static ZORVIKCONSENT* Current();
 
 private:
     std::wstring messagePath_;

@@ -5,7 +5,7 @@
 #include "framework/win_app.h"
 
 namespace {
-consent::ConsentApp theApp;
+consent::ZORVIKCONSENT theApp;
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)

@@ -34,7 +34,7 @@ std::optional<INT_PTR> WarningDialog::OnMessage(UINT message, WPARAM wParam, LPA
         EndDialog(closeRequested_ ? -1 : IDCANCEL);
         return TRUE;
     }
-    return AgreeCommon::OnMessage(message, wParam, lParam);
+    return CAgreeCommon::OnMessage(message, wParam, lParam);
 }
 
 }  // namespace consent

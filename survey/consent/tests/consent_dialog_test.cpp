@@ -68,7 +68,7 @@ protected:
         return options;
     }
 
-    ConsentApp app;
+    ZORVIKCONSENT app;
     ScratchConsentKey key;
     TempDir cache{L"consentdoc"};
     PolicyInfo policy{key.store()};
