@@ -1,0 +1,97 @@
+// The default-printer probe against real queues of the prefix's spooler. Only the status word,
+// which Wine always reports as 0, comes through the spooler seam.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winspool.h>
+
+#include "agreement_sender.h"
+#include "library_holder.h"
+#include "printer_probe.h"
+#include "test_printer.h"
+
+using namespace consent;
+
+namespace {
+
+constexpr wchar_t kMakerMonitor[] = L"Brivane XR Language Monitor";
+
+BOOL WINAPI OfflinePrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    const BOOL ok = GetPrinterW(printer, level, buffer, size, needed);
+    if (ok && buffer && level == 2)
+        reinterpret_cast<PRINTER_INFO_2W*>(buffer)->Status |= PRINTER_STATUS_OFFLINE;
+    return ok;
+}
+
+class SpoolerSeamScope {
+public:
+    explicit SpoolerSeamScope(decltype(SpoolerSeam::getPrinter) replacement) { g_spooler.getPrinter = replacement; }
+    ~SpoolerSeamScope() { g_spooler.getPrinter = GetPrinterW; }
+};
+
+}  // namespace
+
+TEST(DefaultPrinterProbe, ReadsNamePortAndLanguageMonitor)
+{
+    struct Row {
+        const wchar_t* port;
+        bool bidi;
+        const wchar_t* monitor;
+        bool usb;
+        bool languageMonitor;
+    };
+    const Row rows[] = {
+        {L"USB001", true, kMakerMonitor, true, true},
+        {L"USB002:", true, L"XR Language Monitor 2", true, true},
+        {L"LPT1:", true, kMakerMonitor, false, true},
+        {L"USB003", false, kMakerMonitor, true, false},
+        {L"USB004", true, L"Other XR Language Monitor", true, false},
+        {L"USB005", true, nullptr, true, false},
+        {L"USB0012", true, kMakerMonitor, false, true},
+    };
+    for (const Row& row : rows) {
+        TestPrinter printer(L"Brivane Probe Printer", row.port, row.bidi, row.monitor);
+        ASSERT_TRUE(printer.ready()) << row.port;
+        DefaultPrinterFacts facts;
+        ASSERT_TRUE(ProbeDefaultPrinter(facts)) << row.port;
+        EXPECT_EQ(L"Brivane Probe Printer", facts.defaultName);
+        EXPECT_EQ(L"Brivane Probe Printer", facts.printerName);
+        EXPECT_EQ(row.usb, facts.usb) << row.port;
+        EXPECT_EQ(row.languageMonitor, facts.languageMonitor) << row.port;
+        EXPECT_EQ(0u, facts.status);
+    }
+}
+
+TEST(DefaultPrinterProbe, OfflinePrinterIsNotQueried)
+{
+    TestPrinter printer(L"Brivane Offline Printer", L"USB001", true, kMakerMonitor);
+    ASSERT_TRUE(printer.ready());
+    SpoolerSeamScope offline(OfflinePrinter);
+    DefaultPrinterFacts facts;
+    ASSERT_TRUE(ProbeDefaultPrinter(facts));
+    EXPECT_TRUE(facts.status & kPrinterStatusOffline);
+
+    LibraryHolder holder;
+    AgreementSender sender(holder);
+    ASSERT_TRUE(sender.Start());
+    ASSERT_NE(nullptr, sender.event()) << "the event exists as soon as the probe starts";
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(sender.event(), 5000));
+    EXPECT_EQ(kAgreementNone, sender.agreementType());
+    EXPECT_EQ(L"Brivane Offline Printer", sender.defaultPrinterName());
+    EXPECT_TRUE(sender.Join(5000));
+    EXPECT_EQ(nullptr, holder.tessline()) << "no capability query for an offline printer";
+}
+
+TEST(DefaultPrinterProbe, PrinterWithoutTheMakerMonitorIsNotQueried)
+{
+    TestPrinter printer(L"Brivane Plain Printer", L"USB001", true, nullptr);
+    ASSERT_TRUE(printer.ready());
+    LibraryHolder holder;
+    AgreementSender sender(holder);
+    ASSERT_TRUE(sender.Start());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(sender.event(), 5000));
+    EXPECT_EQ(kAgreementNone, sender.agreementType());
+    EXPECT_TRUE(sender.Join(5000));
+    EXPECT_EQ(nullptr, holder.tessline());
+}
