@@ -46,8 +46,9 @@ protected:
     {
         std::wstring copy = dir_.file(L"Tessline.dll");
         ASSERT_TRUE(CopyFileW((testsupport::ProgramDir() + L"\\Tessline.dll").c_str(), copy.c_str(), FALSE));
-        if (iniText)
+        if (iniText) {
             ASSERT_TRUE(testsupport::WriteBytes(dir_.file(L"ormisec.ini"), iniText->data(), iniText->size()));
+        }
         copy_ = LoadLibraryW(copy.c_str());
         ASSERT_NE(nullptr, copy_);
         getPli_ = bindExport<decltype(&tessGetPLI)>(copy_, "tessGetPLI");

@@ -79,8 +79,9 @@ TEST(LogConfiguration, EnvironmentChoosesFileAndPrograms)
         SetEnvironmentVariableW(L"BRIVANE_ZK_OSTREL_COMLIB_LOGGING", c.env);
         LogConfig config;
         EXPECT_EQ(c.written, buildLogConfig(config)) << narrow(c.env);
-        if (c.written)
+        if (c.written) {
             EXPECT_STREQ(L"C:\\logs\\x.log", config.path);
+        }
         wchar_t first[8] = {};
         EXPECT_EQ(1, config.env_callback(first, 8));
         EXPECT_STREQ(L"*", first);
