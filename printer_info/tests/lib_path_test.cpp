@@ -99,3 +99,29 @@ TEST(LogConfiguration, EnvironmentChoosesFileAndPrograms)
     ASSERT_TRUE(buildLogConfig(config));
     EXPECT_EQ(std::wstring(temp) + L"brivane_zk_ostrel_comlib.log", config.path);
 }
+
+TEST(LogConfiguration, LoggingSectionOfTheIni)
+{
+    testsupport::TempDir dir(L"tesslog");
+    std::wstring ini = dir.file(L"ostrelbase.ini");
+    std::string logPath = narrow(dir.file(L"sub\\..\\comlib.log"));
+    writeIni(ini, "[logging]\r\nlevel=*\r\nAppId=consent\r\npath=" + logPath +
+                      "\r\nmaxsize=4096\r\nrotation=5\r\nFieldSep=|\r\nRecordSep=;;\r\n");
+    SetEnvironmentVariableW(L"BRIVANE_ZK_OSTREL_COMLIB_LOGGING", nullptr);
+    LogConfig config;
+    ASSERT_TRUE(buildLogConfigFrom(ini, config));
+    EXPECT_STREQ(L"*", config.level);
+    EXPECT_STREQ(L"consent", config.app_id);
+    EXPECT_EQ(dir.file(L"comlib.log"), config.path);
+    EXPECT_EQ(4096u, config.max_size);
+    EXPECT_EQ(5u, config.rotation);
+    EXPECT_STREQ(L"|", config.field_sep);
+    EXPECT_STREQ(L";;", config.record_sep);
+
+    // The default path named again: the reading stops before the size settings.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    writeIni(ini, "[logging]\r\npath=" + narrow(temp) + "brivane_zk_ostrel_comlib.log\r\nmaxsize=7\r\n");
+    ASSERT_TRUE(buildLogConfigFrom(ini, config));
+    EXPECT_EQ(26214400u, config.max_size);
+}
