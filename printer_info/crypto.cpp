@@ -11,9 +11,12 @@ namespace tess {
 
 namespace {
 
+thread_local CryptoSession* t_session = nullptr;
+
 struct Provider {
     HCRYPTPROV handle = 0;
-    ~Provider() { if (handle) CryptReleaseContext(handle, 0); }
+    bool borrowed = false;
+    ~Provider() { if (handle && !borrowed) CryptReleaseContext(handle, 0); }
 };
 struct Hash {
     HCRYPTHASH handle = 0;
@@ -30,8 +33,46 @@ int fail(const wchar_t* message)
     return kCryptoFailure;
 }
 
+int acquire(Provider& provider);
+
+}  // namespace
+
+struct SessionAccess {
+    static bool lend(Provider& provider)
+    {
+        CryptoSession* session = t_session;
+        if (!session)
+            return false;
+        if (!session->provider_) {
+            HCRYPTPROV handle = 0;
+            if (!CryptAcquireContextW(&handle, nullptr, MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+                return false;
+            session->provider_ = handle;
+        }
+        provider.handle = session->provider_;
+        provider.borrowed = true;
+        return true;
+    }
+};
+
+CryptoSession::CryptoSession() : previous_(t_session)
+{
+    t_session = this;
+}
+
+CryptoSession::~CryptoSession()
+{
+    if (provider_)
+        CryptReleaseContext(provider_, 0);
+    t_session = previous_;
+}
+
+namespace {
+
 int acquire(Provider& provider)
 {
+    if (SessionAccess::lend(provider))
+        return 0;
     if (!CryptAcquireContextW(&provider.handle, nullptr, MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
         return fail(L"CryptAcquireContext failed.");
     return 0;

@@ -14,6 +14,21 @@ struct ByteSpan {
     size_t size;
 };
 
+// While one is alive on a thread, the digests there share one provider handle: checking
+// hundreds of blocks then costs one provider acquisition instead of one per block.
+class CryptoSession {
+public:
+    CryptoSession();
+    ~CryptoSession();
+    CryptoSession(const CryptoSession&) = delete;
+    CryptoSession& operator=(const CryptoSession&) = delete;
+
+private:
+    CryptoSession* previous_;
+    uintptr_t provider_ = 0;
+    friend struct SessionAccess;
+};
+
 // SHA-256 over the concatenation of parts.
 int sha256(const ByteSpan* parts, size_t count, uint8_t (&digest)[32]);
 int sha256(const void* data, size_t size, uint8_t (&digest)[32]);

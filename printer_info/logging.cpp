@@ -107,8 +107,8 @@ void applyIniSettings(const std::wstring& ini, LogConfig& config)
     long long fallback = config.max_size > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<long long>(config.max_size);
     config.max_size = static_cast<uint64_t>(readIniNumber(ini, L"maxsize", fallback));
     config.rotation = static_cast<uint32_t>(readIniNumber(ini, L"rotation", config.rotation));
-    copyBounded(config.field_sep, 3, readIniString(ini, L"logging", L"FieldSep", L"", 2));
-    copyBounded(config.record_sep, 3, readIniString(ini, L"logging", L"RecordSep", L"", 2));
+    copyBounded(config.field_sep, 3, readIniString(ini, L"logging", L"FieldSep", L"", 3));
+    copyBounded(config.record_sep, 3, readIniString(ini, L"logging", L"RecordSep", L"", 3));
 }
 
 bool hostProgramSelected(const std::vector<std::wstring>& items)
@@ -168,6 +168,11 @@ const std::wstring& moduleName()
 
 bool buildLogConfig(LogConfig& config)
 {
+    return buildLogConfigFrom(ostrelIniPath(), config);
+}
+
+bool buildLogConfigFrom(const std::wstring& ini, LogConfig& config)
+{
     config = LogConfig{};
     std::wstring temp = tempFolder();
     copyBounded(config.path, kPathChars, temp + L"brivane_zk_ostrel_comlib.log");
@@ -175,7 +180,6 @@ bool buildLogConfig(LogConfig& config)
     copyBounded(config.level, 64, L"e");
     config.max_size = 26214400;
     config.rotation = 2;
-    std::wstring ini = ostrelIniPath();
     if (ini.empty())
         return false;
     if (fileExists(ini))

@@ -16,6 +16,8 @@ void WriteTessPliLog(const wchar_t* message, unsigned long errorCode);
 
 // Builds the configuration the next line would be written with; false means no line at all.
 bool buildLogConfig(LogConfig& config);
+// The same with a given ostrelbase.ini.
+bool buildLogConfigFrom(const std::wstring& ini, LogConfig& config);
 
 }  // namespace tess
 

@@ -79,6 +79,7 @@ int runCipher(const SecurityMaterial& m, bool encrypt, const std::string& baseKe
     }
     if (kind != CIPHER_AES128_CBC)
         return SEC_UNSUPPORTED;
+    CryptoSession session;
     std::string text = keyText(baseKey);
     uint8_t key[16], iv[16];
     int rc = keySchedule(m, text, keyIndex, key, iv);
@@ -195,6 +196,7 @@ int authenticationAnswer(const SecurityMaterial& m, const KeyValueList& response
     if (challenge->empty() || challenge->size() % 2 != 0 || challenge->size() > kMaxChallengeChars ||
         !isLowerHex(*challenge))
         return SEC_MALFORMED;
+    CryptoSession session;
     std::string text = keyText(password);
     uint8_t digest[32];
     int rc = sha256(text.data(), text.size(), digest);

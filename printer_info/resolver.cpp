@@ -241,6 +241,27 @@ bool CBonjourResolver::setupSockaddr(uint8_t (&)[128], int&, const std::wstring&
     return false;
 }
 
+std::map<std::string, std::string> parseTxtRecord(const uint8_t* data, size_t size)
+{
+    std::map<std::string, std::string> pairs;
+    size_t at = 0;
+    while (data && at < size) {
+        size_t length = data[at++];
+        if (length > size - at)
+            break;
+        std::string entry(reinterpret_cast<const char*>(data + at), length);
+        at += length;
+        size_t separator = entry.find('=');
+        if (separator == std::string::npos) {
+            std::wstring shown(entry.begin(), entry.end());
+            TESS_DETAIL(0, L"not found SEPARATE_KEY_VALUE. kv[%ls]", shown.c_str());
+            continue;
+        }
+        pairs[entry.substr(0, separator)] = entry.substr(separator + 1);
+    }
+    return pairs;
+}
+
 int classifyAddress(const std::wstring& text)
 {
     static const std::wregex ipv4(L"^(\\d{1,3}\\.){3}\\d{1,3}$");

@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ public:
     std::wstring reverse(const std::wstring& address) override;
     bool setupSockaddr(uint8_t (&buffer)[128], int& length, const std::wstring& address, uint32_t scopeId) override;
 };
+
+// Length-prefixed "key=value" strings of a service record; a string without '=' is skipped and
+// a length running past the record ends the parse.
+std::map<std::string, std::string> parseTxtRecord(const uint8_t* data, size_t size);
 
 int classifyAddress(const std::wstring& text);
 std::unique_ptr<CNameResolver> makeResolver(int addressClass);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "crypto.h"
 #include "logging.h"
 #include "norrow_mng.h"
 #include "ormisec.h"
@@ -464,6 +465,7 @@ int CPliRawBlockFilter::verify(bool acceptUnchecked)
     if (loadSecurityMaterial(material) != MATERIAL_OK)
         return 8;
     uint32_t total = 0;
+    CryptoSession session;
     for (size_t i = 0; i < responseCount(); ++i) {
         PairList pairs;
         KeyValueList utf8;

@@ -157,7 +157,7 @@ int getPli(TessComConf* conf, const wchar_t* authText, const wchar_t* format, Te
     CPliRawBlockFilter filter;
     PliTimeLimit limit;
     limit.attach(*seq);
-    int rc = static_cast<CUnitSeq&>(*seq).run(*request, *conf, filter);
+    int rc = seq->run(*request, *conf, filter);
     if (rc != 0)
         return rc;
     // A "CLEARTEXT=" password lets blocks without any checksum pass, never a block whose checksum is wrong.
@@ -234,7 +234,7 @@ int sendQuestionnaire(TessComConf* conf, const wchar_t* authText, const TessPLIR
     PliTimeLimit limit;
     limit.attach(*seq);
     CResponseFilter filter;
-    return static_cast<CUnitSeq&>(*seq).run(request, *conf, filter);
+    return seq->run(request, *conf, filter);
 }
 
 }  // namespace

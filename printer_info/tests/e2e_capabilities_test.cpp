@@ -256,3 +256,14 @@ TEST_F(Capabilities, LogLinesFollowTheEnvironment)
     freeCapabilities_(&caps);
     EXPECT_EQ("", logText());
 }
+
+TEST_F(Capabilities, SlowPrinterAnswersLate)
+{
+    set(L"delay_ms", L"300");
+    TessComConf conf = network();
+    TessPliCapabilities caps;
+    DWORD started = GetTickCount();
+    ASSERT_EQ(0, getCapabilities_(&conf, &caps));
+    EXPECT_GE(GetTickCount() - started, 290u);
+    freeCapabilities_(&caps);
+}

@@ -2,6 +2,7 @@
 #include "tess_fixture.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -64,6 +65,13 @@ TEST_F(Pli, WithoutPasswordThenUnobfuscate)
     EXPECT_TRUE(contains(lines[1], L"ormi:jobID=00004711"));
     EXPECT_TRUE(contains(lines[2], L"ormi:jobID=00004711"));
     ASSERT_GE(r.count, 4);
+    std::map<std::string, std::string> hints;
+    for (int i = 0; i < r.count; ++i)
+        hints[r.hints[i].key] = r.hints[i].value;
+    EXPECT_EQ("00004711", hints["ormi:jobID"]);
+    EXPECT_EQ("0000000400000003", hints["vbr:zkdatakey7"]);
+    EXPECT_EQ(64u, hints["vbr:zkdatakey8"].size());
+    EXPECT_EQ(36u, hints["ormi:job_description"].size());
     int rc = -1;
     EXPECT_EQ("<pli><model>Brivane PX-100</model><pages>1234</pages><ink>black 40%</ink></pli>",
               decipher(r, L"record=pli-key-1", &rc));
@@ -207,6 +215,22 @@ TEST_F(Pli, RetryLimits)
     EXPECT_EQ(4, r.rc);
     EXPECT_EQ(3u, operations().size());
     EXPECT_GE(spent, 1900u);  // an interval of 0 means 1000 milliseconds
+    release(r);
+}
+
+TEST_F(Pli, TimedOutBodyIsRetriedFromThePreCheck)
+{
+    set(L"fault.ReceiveData", L"4x1");
+    TessRetrySettings retry = {0, 1, 10};
+    TessComConf conf = usb();
+    conf.has_retry_settings = 1;
+    conf.retry_settings = &retry;
+    PliResult r = read(L"", conf);
+    ASSERT_EQ(0, r.rc);
+    EXPECT_EQ((std::vector<std::wstring>{L"print/GetStatus", L"pli/StartResource", L"pli/ReceiveData",
+                                         L"print/GetStatus", L"pli/StartResource", L"pli/ReceiveData",
+                                         L"pli/EndResource"}),
+              operations());
     release(r);
 }
 

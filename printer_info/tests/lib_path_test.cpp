@@ -79,8 +79,9 @@ TEST(LogConfiguration, EnvironmentChoosesFileAndPrograms)
         SetEnvironmentVariableW(L"BRIVANE_ZK_OSTREL_COMLIB_LOGGING", c.env);
         LogConfig config;
         EXPECT_EQ(c.written, buildLogConfig(config)) << narrow(c.env);
-        if (c.written)
+        if (c.written) {
             EXPECT_STREQ(L"C:\\logs\\x.log", config.path);
+        }
         wchar_t first[8] = {};
         EXPECT_EQ(1, config.env_callback(first, 8));
         EXPECT_STREQ(L"*", first);
@@ -97,4 +98,30 @@ TEST(LogConfiguration, EnvironmentChoosesFileAndPrograms)
     SetEnvironmentVariableW(L"BRIVANE_ZK_OSTREL_COMLIB_LOGGING", nullptr);
     ASSERT_TRUE(buildLogConfig(config));
     EXPECT_EQ(std::wstring(temp) + L"brivane_zk_ostrel_comlib.log", config.path);
+}
+
+TEST(LogConfiguration, LoggingSectionOfTheIni)
+{
+    testsupport::TempDir dir(L"tesslog");
+    std::wstring ini = dir.file(L"ostrelbase.ini");
+    std::string logPath = narrow(dir.file(L"sub\\..\\comlib.log"));
+    writeIni(ini, "[logging]\r\nlevel=*\r\nAppId=consent\r\npath=" + logPath +
+                      "\r\nmaxsize=4096\r\nrotation=5\r\nFieldSep=|\r\nRecordSep=;;\r\n");
+    SetEnvironmentVariableW(L"BRIVANE_ZK_OSTREL_COMLIB_LOGGING", nullptr);
+    LogConfig config;
+    ASSERT_TRUE(buildLogConfigFrom(ini, config));
+    EXPECT_STREQ(L"*", config.level);
+    EXPECT_STREQ(L"consent", config.app_id);
+    EXPECT_EQ(dir.file(L"comlib.log"), config.path);
+    EXPECT_EQ(4096u, config.max_size);
+    EXPECT_EQ(5u, config.rotation);
+    EXPECT_STREQ(L"|", config.field_sep);
+    EXPECT_STREQ(L";;", config.record_sep);
+
+    // The default path named again: the reading stops before the size settings.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    writeIni(ini, "[logging]\r\npath=" + narrow(temp) + "brivane_zk_ostrel_comlib.log\r\nmaxsize=7\r\n");
+    ASSERT_TRUE(buildLogConfigFrom(ini, config));
+    EXPECT_EQ(26214400u, config.max_size);
 }

@@ -9,6 +9,8 @@
 #include "response_filter.h"
 #include "sequence.h"
 
+#include <map>
+
 using namespace tess;
 
 TEST(OperationsTable, NamesPerStep)
@@ -182,4 +184,46 @@ TEST(EncryptionParameters, ExactLengthForTheBody)
     EXPECT_FALSE(getEncryptionParam("000000040000000b0", kind, index));
     EXPECT_FALSE(getEncryptionParam("00000004000000", kind, index));
     EXPECT_FALSE(getEncryptionParam("0000000g0000000b", kind, index));
+}
+
+TEST(ServiceRecord, LengthPrefixedPairs)
+{
+    const uint8_t record[] = {5, 'a', '=', 'b', '=', 'c', 3, 'x', 'y', 'z', 0, 4, 'k', '=', 'v', 'v', 9, 'q', '='};
+    std::map<std::string, std::string> pairs = parseTxtRecord(record, sizeof record);
+    ASSERT_EQ(2u, pairs.size());
+    EXPECT_EQ("b=c", pairs["a"]);
+    EXPECT_EQ("vv", pairs["k"]);
+    EXPECT_TRUE(parseTxtRecord(nullptr, 4).empty());
+}
+
+TEST(Resolvers, ServiceLookupAndBonjourNamesFail)
+{
+    CV4Resolver v4;
+    EXPECT_EQ(30, v4.lookupService(L"printer"));
+    CBonjourResolver bonjour;
+    std::vector<ResolvedEntry> entries(1);
+    EXPECT_EQ(30, bonjour.resolve(L"printer.local", RESOLVE_V4, &entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(1, bonjour.resolve(nullptr, RESOLVE_V4, &entries));
+    EXPECT_EQ(L"", bonjour.reverse(L"1.2.3.4"));
+}
+
+TEST(Resolvers, LiteralsResolveToOneEntry)
+{
+    CV4Resolver v4;
+    std::vector<ResolvedEntry> entries;
+    ASSERT_EQ(0, v4.resolve(L"127.0.0.1", RESOLVE_V4 | RESOLVE_V6 | RESOLVE_SINGLE, &entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(AF_INET, entries[0].family);
+    EXPECT_EQ(L"127.0.0.1", entries[0].address);
+    EXPECT_EQ(32, v4.resolve(L"127.0.0.1", RESOLVE_V6, &entries));
+    uint8_t buffer[128];
+    int length = 0;
+    ASSERT_TRUE(v4.setupSockaddr(buffer, length, L"10.1.2.3", 0));
+    EXPECT_EQ(static_cast<int>(sizeof(sockaddr_in)), length);
+    EXPECT_EQ(inet_addr("10.1.2.3"), reinterpret_cast<sockaddr_in*>(buffer)->sin_addr.s_addr);
+    CV6Resolver v6;
+    ASSERT_TRUE(v6.setupSockaddr(buffer, length, L"fe80::1", 7));
+    EXPECT_EQ(7u, reinterpret_cast<sockaddr_in6*>(buffer)->sin6_scope_id);
+    EXPECT_FALSE(v6.setupSockaddr(buffer, length, L"not-an-address", 0));
 }

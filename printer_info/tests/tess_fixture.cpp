@@ -43,10 +43,12 @@ void TesslineTest::SetUp()
 // Every response handed out came back, and every transport handle was terminated.
 void TesslineTest::TearDown()
 {
-    if (simOutstanding_)
+    if (simOutstanding_) {
         EXPECT_EQ(0, simOutstanding_());
-    if (simOpenHandles_)
+    }
+    if (simOpenHandles_) {
         EXPECT_EQ(0, simOpenHandles_());
+    }
     SetEnvironmentVariableW(L"BRIVANE_ZK_OSTREL_COMLIB_LOGGING", nullptr);
     if (tessline_)
         FreeLibrary(tessline_);

@@ -173,6 +173,13 @@ int __cdecl SendCommand(const ResolvedAddress* address, const uint32_t*, const u
     std::vector<sim::Response> answer;
     uint32_t expected = 1;
     bool allHooks = false;
+    unsigned delay = 0;
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        delay = t.printer.answerDelayMs();
+    }
+    if (delay)
+        Sleep(delay);
     {
         std::lock_guard<std::mutex> guard(t.lock);
         int rc = t.printer.handle(*command, flagsPair ? flagsPair[0] : 0, answer, expected);

@@ -26,6 +26,7 @@
 //   block_size [1024]  checksum [cumulative|perblock|none]  tamper_block [-1]
 //   datasize_override []  challenge [random]  omit_jobid [0]  hooks [0: only data-size hooks]
 //   security_file [ormisec.ini beside the DLL]  cipher_params_extra []
+//   delay_ms [0: each command is answered after this many milliseconds, at most 60000]
 //   fault.<Operation> = <transport code>[x<count>] | noresponse | noresponse-expected
 //   ng.<Operation> = <detail> (empty: NG without detail)
 //   response.<Operation> = <ormi:response value> (<none> drops it)

@@ -50,11 +50,32 @@ void compress(uint32_t (&h)[8], const uint8_t* block)
 }
 
 // AES tables derived from GF(2^8) arithmetic at first use.
+uint8_t xtime(uint8_t x)
+{
+    return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1B : 0));
+}
+
+uint8_t mulSlow(uint8_t a, uint8_t b)
+{
+    uint8_t r = 0;
+    while (b) {
+        if (b & 1)
+            r ^= a;
+        a = xtime(a);
+        b >>= 1;
+    }
+    return r;
+}
+
 struct AesTables {
     uint8_t sbox[256];
     uint8_t inverse[256];
+    uint8_t product[15][256];  // product[k][x] = k * x in GF(2^8), for the MixColumns factors
     AesTables()
     {
+        for (int k = 0; k < 15; ++k)
+            for (int x = 0; x < 256; ++x)
+                product[k][x] = mulSlow(uint8_t(x), uint8_t(k));
         uint8_t p = 1, q = 1;
         do {
             p = uint8_t(p ^ (p << 1) ^ ((p & 0x80) ? 0x1B : 0));
@@ -79,21 +100,9 @@ const AesTables& tables()
     return t;
 }
 
-uint8_t xtime(uint8_t x)
-{
-    return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1B : 0));
-}
-
 uint8_t mul(uint8_t a, uint8_t b)
 {
-    uint8_t r = 0;
-    while (b) {
-        if (b & 1)
-            r ^= a;
-        a = xtime(a);
-        b >>= 1;
-    }
-    return r;
+    return tables().product[b][a];
 }
 
 void expandKey(const uint8_t (&key)[16], uint8_t (&round)[176])

@@ -37,6 +37,7 @@ const std::pair<const wchar_t*, const wchar_t*> kDefaults[] = {
     {L"hooks", L"0"},
     {L"security_file", L""},
     {L"cipher_params_extra", L""},
+    {L"delay_ms", L"0"},
 };
 
 std::string narrow(const std::wstring& text)

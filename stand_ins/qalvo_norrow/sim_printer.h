@@ -38,6 +38,12 @@ public:
     const std::wstring& commandAt(size_t i) const { return transcript_[i]; }
     const std::vector<uint8_t>* lastQuestionnaire() const { return hasQuestionnaire_ ? &questionnaire_ : nullptr; }
     bool hooksEnabled() const { return intSetting(L"hooks", 0) != 0; }
+    // How long the printer takes to answer each command, at most a minute.
+    unsigned answerDelayMs() const
+    {
+        int ms = intSetting(L"delay_ms", 0);
+        return ms <= 0 ? 0u : (ms > 60000 ? 60000u : static_cast<unsigned>(ms));
+    }
 
 private:
     struct Fault {
