@@ -439,3 +439,35 @@ TEST_F(InstallerRun, ZorvikLinkDecidesOnNewSystems)
     }
     SetEnvironmentVariableW(L"ZORVIKLINK_STANDIN", nullptr);
 }
+
+TEST(InstallerPaths, ProgramsInFoldersWithBlanksAreStartedQuoted)
+{
+    Medium medium(L"6.7.0", L"Survey Programs");
+    ASSERT_TRUE(medium.ready());
+    ClearSuiteStore();
+    testsupport::TempDir scratch(L"setupquote");
+    std::wstring marker = scratch.file(L"exec.log");
+    SetEnvironmentVariableW(L"EXEC_MARKER_FILE", marker.c_str());
+    // What an unquoted "...\Survey Programs\x.exe" would start first.
+    std::wstring planted = medium.targetParent() + L"\\Survey.exe";
+    ASSERT_TRUE(CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), L"exec_marker.exe").c_str(), planted.c_str(),
+                          FALSE));
+    Seams() = DefaultSeams();
+    Seams().settleDelayMs = 0;
+
+    // The second install runs the old copy's SETUP.EXE from the folder with a blank.
+    for (int run = 0; run < 2; ++run)
+        InstallerApp(medium.folder() + L"\\", {L"-S", L"-A", kCallerKey}).Run();
+
+    std::string lines = testsupport::ReadBytes(marker);
+    EXPECT_EQ(3, MarkerLines(marker)) << lines;
+    EXPECT_EQ(std::string::npos, lines.find("Survey.exe")) << lines;
+    EXPECT_TRUE(Exists(medium.installed(L"ZorvikConsent.exe")));
+    SetEnvironmentVariableW(L"EXEC_MARKER_FILE", nullptr);
+    Seams() = DefaultSeams();
+    InstallerApp(medium.folder() + L"\\", {L"-D", kCallerKey}).Run();
+    ClearSuiteStore();
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);
+    DeleteKeyTree(HKEY_CLASSES_ROOT, L"brivanezk10");
+    DeleteFolderTree(InstallerDataFolder());
+}

@@ -43,8 +43,9 @@ TEST_F(SuiteStore, GuidKeptOnlyInBraceForm)
         suite::WriteSuiteGuid(kept);
         std::wstring written = Text(HKEY_LOCAL_MACHINE, kStore, L"guid", k32);
         EXPECT_TRUE(suite::IsBraceGuid(written)) << testing::PrintToString(written);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(c.stored, written);
+        }
         EXPECT_EQ(written, Text(HKEY_LOCAL_MACHINE, kStore, L"guid", k64)) << "both views";
         EXPECT_EQ(long((written.size() + 1) * 2), StoredSize(HKEY_LOCAL_MACHINE, kStore, L"guid", k32))
             << "the terminator is counted";

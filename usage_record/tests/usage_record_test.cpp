@@ -169,10 +169,11 @@ TEST_F(UsageRecord, VelhubFailuresGiveTheirResultsAndNoFile)
         int opened = velhub.Counter("Opened");
         PLIdataContextW context = WideContext(out.path());
         NewRomBuffer* rom = Api().getNewRomW(&context, Wide(name).c_str());
-        if (c.rom == Case::Null)
+        if (c.rom == Case::Null) {
             EXPECT_EQ(nullptr, rom);
-        else if (c.rom == Case::Failed)
+        } else if (c.rom == Case::Failed) {
             EXPECT_EQ(NEWROM_FAILED, rom);
+        }
         if (c.rom == Case::Good) {
             ASSERT_NE(nullptr, rom);
             ASSERT_NE(NEWROM_FAILED, rom);
