@@ -181,6 +181,31 @@ TEST_F(InstallerRun, FailedReinstallPutsKeptValuesBack)
     EXPECT_EQ(1u, Dword(HKEY_LOCAL_MACHINE, kCallerKey, L"APPLICATION_COMPLETED", k32));
 }
 
+TEST_F(InstallerRun, CopiedFilesLoseTheirPendingDelete)
+{
+    const wchar_t sessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    const wchar_t pending[] = L"PendingFileRenameOperations";
+    win::UniqueKey key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, sessionManager, 0, KEY_ALL_ACCESS | k32, key.put()));
+    ASSERT_EQ(-1, StoredSize(HKEY_LOCAL_MACHINE, sessionManager, pending, k32)) << "the prefix has no pending renames";
+    std::wstring consent = L"\\??\\" + medium.installed(L"ZorvikConsent.exe");
+    std::wstring value = consent + L'\0' + L'\0' + L"\\??\\C:\\elsewhere.tmp" + L'\0' + L'\0' + L'\0';
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key.get(), pending, 0, REG_MULTI_SZ,
+                                            reinterpret_cast<const BYTE*>(value.data()),
+                                            static_cast<DWORD>(value.size() * sizeof(wchar_t))));
+
+    bool installed = RunInProcess(medium, {L"-S", L"-A", kCallerKey});
+
+    std::vector<wchar_t> left(4096, L'\0');
+    DWORD size = static_cast<DWORD>(left.size() * sizeof(wchar_t));
+    LONG rc = RegQueryValueExW(key.get(), pending, nullptr, nullptr, reinterpret_cast<BYTE*>(left.data()), &size);
+    RegDeleteValueW(key.get(), pending);
+    ASSERT_TRUE(installed);
+    ASSERT_EQ(ERROR_SUCCESS, rc);
+    std::wstring expected = std::wstring(L"\\??\\C:\\elsewhere.tmp") + L'\0' + L'\0' + L'\0';
+    EXPECT_EQ(expected, std::wstring(left.data(), size / sizeof(wchar_t)));
+}
+
 TEST_F(InstallerRun, NewerInstalledCopyOnlyGetsTheInstallDate)
 {
     ASSERT_TRUE(medium.FakeInstalledCopy(L"6.7.1"));

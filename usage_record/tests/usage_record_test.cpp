@@ -273,6 +273,18 @@ TEST_F(UsageRecord, PrinterAndRegistryTextsAreEscaped)
     EXPECT_EQ(std::string::npos, text.find("<Injected/>"));
 }
 
+TEST_F(UsageRecord, IdElementCarriesTheGuidAsUtf8)
+{
+    SetSuiteGuid(L"{\u00e9\u4e2d}");
+    PLIdataContextW context = WideContext(out.path());
+    char* text = Api().makeNpliW(&context, "x");
+    ASSERT_NE(nullptr, text);
+    std::string record = text;
+    GlobalFree(text);
+    EXPECT_EQ("x", CheckRecord(record, "BrivaneZK2Application", "Encrypted"));
+    EXPECT_EQ("{\xC3\xA9\xE4\xB8\xAD}", Element(record, "ID"));
+}
+
 TEST_F(UsageRecord, WithoutSuiteStoreTheIdElementIsEmpty)
 {
     RemoveSuiteStore();
