@@ -399,6 +399,23 @@ TEST_F(InstallerRun, MissingAdministratorRightsShowOneBoxEvenWhenSilent)
     }
 }
 
+// Wine draws message boxes left to right whatever the flags: the flags themselves are checked.
+TEST_F(InstallerRun, RightToLeftCatalogueGivesRightToLeftBoxes)
+{
+    std::wstring catalogue = medium.folder() + L"\\RES\\MESSAGE\\English\\MESSAGE.INI";
+    for (const wchar_t* rtl : {L"0", L"1", L"2"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(rtl)));
+        ASSERT_TRUE(WritePrivateProfileStringW(L"STRING", L"RTLREADING", rtl, catalogue.c_str()));
+        InstallerMessages messages;
+        messages.Load(medium.folder() + L"\\", MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+        EXPECT_EQ(L"Survey Test", messages.appName());
+        UINT flags = messages.BoxStyle(MB_OK | MB_ICONERROR);
+        EXPECT_EQ(UINT(MB_OK | MB_ICONERROR), flags & ~UINT(MB_RTLREADING | MB_RIGHT));
+        UINT rtlFlags = rtl[0] == L'0' ? 0 : MB_RTLREADING | MB_RIGHT;
+        EXPECT_EQ(rtlFlags, flags & (MB_RTLREADING | MB_RIGHT));
+    }
+}
+
 TEST_F(InstallerRun, ConfirmAutoSendStoresTheAnswer)
 {
     ASSERT_TRUE(RunInProcess(medium, {L"-A", kCallerKey}));
