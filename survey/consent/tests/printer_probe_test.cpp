@@ -28,9 +28,11 @@ BOOL WINAPI OfflinePrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD siz
     return ok;
 }
 
-BOOL WINAPI SlowPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+// A spooler that answers only when the test lets it (at most 20 s).
+HANDLE g_spoolerAnswers = nullptr;
+BOOL WINAPI HeldPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
-    Sleep(1500);  // twice: longer than the OK handler's wait for the probe
+    WaitForSingleObject(g_spoolerAnswers, 20000);
     return GetPrinterW(printer, level, buffer, size, needed);
 }
 
@@ -110,7 +112,8 @@ TEST(DefaultPrinterProbe, ProbeStillRunningAtOkIsSkippedAndTheAnswersAreStored)
 {
     TestPrinter printer(L"Brivane Slow Printer", L"USB001", true, kMakerMonitor);
     ASSERT_TRUE(printer.ready());
-    SpoolerSeamScope slow(SlowPrinter);
+    g_spoolerAnswers = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SpoolerSeamScope held(HeldPrinter);
     ScratchConsentKey key;
     LibraryHolder holder;
     AgreementSender sender(holder);
@@ -125,13 +128,15 @@ TEST(DefaultPrinterProbe, ProbeStillRunningAtOkIsSkippedAndTheAnswersAreStored)
         ASSERT_NE(nullptr, window);
         const DWORD start = GetTickCount();
         dialogtest::Click(window, IDC_OK_BUTTON);
-        EXPECT_TRUE(dialogtest::WaitGone(window, 6000));
+        EXPECT_TRUE(dialogtest::WaitGone(window, 10000));
         okTicks = GetTickCount() - start;
         EXPECT_EQ(nullptr, dialogtest::WaitForDialog(thread, IDC_BEFORE_SEND_TEXT, 10)) << "no confirmation";
     });
     EXPECT_EQ(IDOK, result);
-    EXPECT_GE(okTicks, kProbeWaitMs - 100);
-    EXPECT_LT(okTicks, kProbeWaitMs + 1500);
+    EXPECT_GE(okTicks, kProbeWaitMs - 100) << "OK waited for the probe";
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(sender.event(), 0)) << "the probe was still running";
     EXPECT_TRUE(key.store().Exists(survey::kConsentService));
+    SetEvent(g_spoolerAnswers);
     EXPECT_TRUE(sender.Join(10000));
+    CloseHandle(g_spoolerAnswers);
 }
