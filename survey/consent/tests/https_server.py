@@ -7,8 +7,8 @@ every GET from control files that the test rewrites between requests:
   DIR/status  HTTP status (default 200)
   DIR/body    response body (bytes, default empty)
   DIR/stall   when present: accept the request and never answer
-Each request path is appended to DIR/requests. The server ends when DIR/stop appears or DIR goes away, or
-after ten minutes at the latest.
+Each request path is appended to DIR/requests. The server ends when DIR/stop appears or DIR
+goes away, or after ten minutes at the latest.
 """
 import argparse
 import http.server
