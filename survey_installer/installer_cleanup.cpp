@@ -45,6 +45,11 @@ void DeleteStoreIn64BitView()
 
 }  // namespace
 
+const wchar_t* DataFolderSecurity()
+{
+    return kDataFolderSddl;
+}
+
 std::wstring InstallerDataFolder()
 {
     wchar_t base[MAX_PATH] = {};

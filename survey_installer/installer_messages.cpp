@@ -46,11 +46,14 @@ std::wstring InstallerMessages::TextWithAppName(const wchar_t* key) const
     return FillPlaceholders(Text(key), appName_, 2);
 }
 
+UINT InstallerMessages::BoxStyle(UINT flags) const
+{
+    return rightToLeft_ ? flags | MB_RTLREADING | MB_RIGHT : flags;
+}
+
 int InstallerMessages::Show(const std::wstring& text, const std::wstring& caption, UINT flags) const
 {
-    if (rightToLeft_)
-        flags |= MB_RTLREADING | MB_RIGHT;
-    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), flags);
+    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), BoxStyle(flags));
 }
 
 void InstallerMessages::ShowError(const wchar_t* key) const

@@ -15,6 +15,8 @@ public:
     const std::wstring& appName() const { return appName_; }
     const std::wstring& path() const { return path_; }
 
+    // With right-to-left reading and right alignment when the catalogue asks for them.
+    UINT BoxStyle(UINT flags) const;
     int Show(const std::wstring& text, const std::wstring& caption, UINT flags) const;
     void ShowError(const wchar_t* key) const;
 

@@ -153,33 +153,42 @@ void RemovePendingDelete(const std::wstring& target)
                        static_cast<DWORD>(shortened.size() * sizeof(wchar_t)));
 }
 
-bool GrantUsersFullAccess(const std::wstring& file)
+// Users may read, write, run and delete the file; changing its access list or owner stays
+// with administrators (GENERIC_ALL would give both).
+PACL WithUsersModifyEntry(PACL current)
 {
-    PACL oldAcl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldAcl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID users = nullptr;
-    bool ok = false;
-    if (AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0,
-                                 &users)) {
-        EXPLICIT_ACCESSW access = {};
-        access.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
-        access.grfAccessMode = GRANT_ACCESS;
-        access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-        access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-        access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-        access.Trustee.ptstrName = static_cast<LPWSTR>(users);
-        PACL newAcl = nullptr;
-        if (SetEntriesInAclW(1, &access, oldAcl, &newAcl) == ERROR_SUCCESS) {
-            ok = SetNamedSecurityInfoW(const_cast<wchar_t*>(file.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                       nullptr, nullptr, newAcl, nullptr) == ERROR_SUCCESS;
-            LocalFree(newAcl);
-        }
-        FreeSid(users);
-    }
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0,
+                                  &users))
+        return nullptr;
+    EXPLICIT_ACCESSW access = {};
+    access.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(users);
+    PACL updated = nullptr;
+    if (SetEntriesInAclW(1, &access, current, &updated) != ERROR_SUCCESS)
+        updated = nullptr;
+    FreeSid(users);
+    return updated;
+}
+
+bool GrantUsersFullAccess(const std::wstring& file)
+{
+    PACL current = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &current,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    PACL updated = WithUsersModifyEntry(current);
+    bool ok = updated != nullptr &&
+              SetNamedSecurityInfoW(const_cast<wchar_t*>(file.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, updated, nullptr) == ERROR_SUCCESS;
+    if (updated)
+        LocalFree(updated);
     LocalFree(descriptor);
     return ok;
 }

@@ -25,3 +25,5 @@ std::wstring WithoutPendingDelete(const std::wstring& multiSz, const std::wstrin
 // Users get modify rights on the file (read, write, execute, delete), inherited: never the right
 // to change the access list or the owner.
 bool GrantUsersFullAccess(const std::wstring& file);
+// The file's list with that entry added (LocalFree it); NULL on failure.
+PACL WithUsersModifyEntry(PACL current);

@@ -2,7 +2,11 @@
 // queue callback results, pending-delete lists, ZorvikLink's list and message placeholders.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <sddl.h>
+
 #include "driver_version.h"
+#include "installer_cleanup.h"
 #include "installer_messages.h"
 #include "installer_switches.h"
 #include "os_support.h"
@@ -48,8 +52,9 @@ TEST(InstallerSwitches, Table)
         EXPECT_EQ(c.r, s.uninstall);
         EXPECT_EQ(c.s, s.silent);
         EXPECT_EQ(c.key != nullptr, s.hasKeyPath);
-        if (c.key)
+        if (c.key) {
             EXPECT_EQ(c.key, s.keyPath);
+        }
     }
 }
 
@@ -161,8 +166,7 @@ TEST(PendingDelete, RemovesOnlyTheFirstMatchingDeleteEntry)
         bool removed = false;
         std::wstring out = WithoutPendingDelete(c.value, c.target, removed);
         EXPECT_EQ(c.removed, removed);
-        if (c.removed)
-            EXPECT_EQ(c.expected, out);
+        EXPECT_EQ(c.removed ? c.expected : c.value, out);
     }
 }
 
@@ -189,4 +193,53 @@ TEST(InstallerMessages, PlaceholdersAreFilledNeverFormatted)
     EXPECT_EQ(L"App, App, %s", FillPlaceholders(L"%s, %s, %s", L"App", 2));
     EXPECT_EQ(L"100% %n %x", FillPlaceholders(L"100%% %n %x", L"App", 2));
     EXPECT_EQ(L"%s-name", FillPlaceholders(L"%s", L"%s-name", 2)) << "the value is not read again";
+}
+
+namespace {
+
+// Rights the list grants to a SID given as text; inherit flags of the last entry found.
+ACCESS_MASK AllowedMask(PACL acl, const wchar_t* sidText, BYTE* flags = nullptr)
+{
+    PSID sid = nullptr;
+    ConvertStringSidToSidW(sidText, &sid);
+    ACCESS_MASK mask = 0;
+    for (DWORD i = 0; acl && sid && i < acl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (GetAce(acl, i, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(&ace->SidStart, sid)) {
+            mask |= ace->Mask;
+            if (flags)
+                *flags = ace->Header.AceFlags;
+        }
+    }
+    LocalFree(sid);
+    return mask;
+}
+
+}  // namespace
+
+TEST(AccessRights, UsersMayModifyButNeverChangeTheListOrOwner)
+{
+    PACL acl = WithUsersModifyEntry(nullptr);
+    ASSERT_NE(nullptr, acl);
+    BYTE flags = 0;
+    ACCESS_MASK users = AllowedMask(acl, L"S-1-5-32-545", &flags);
+    LocalFree(acl);
+    EXPECT_EQ(ACCESS_MASK(FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE), users);
+    EXPECT_EQ(0u, users & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL));
+    EXPECT_EQ(BYTE(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE), flags);
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(DataFolderSecurity(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL folderAcl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &folderAcl, &defaulted));
+    for (const wchar_t* group : {L"S-1-5-32-545", L"S-1-5-11"}) {
+        ACCESS_MASK mask = AllowedMask(folderAcl, group);
+        EXPECT_NE(0u, mask & GENERIC_WRITE) << testing::PrintToString(std::wstring(group));
+        EXPECT_EQ(0u, mask & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL)) << testing::PrintToString(std::wstring(group));
+    }
+    EXPECT_NE(0u, AllowedMask(folderAcl, L"S-1-5-32-544") & GENERIC_ALL) << "administrators keep full control";
+    LocalFree(descriptor);
 }

@@ -39,9 +39,10 @@ std::string SetupIniText(const std::wstring& target, const std::wstring& version
     return text;
 }
 
-Medium::Medium(const std::wstring& version)
+Medium::Medium(const std::wstring& version, const std::wstring& targetLeaf)
+    : targetPath_(targetLeaf.empty() ? target_.path() : target_.file(targetLeaf))
 {
-    std::string ini = SetupIniText(target_.path(), version);
+    std::string ini = SetupIniText(targetPath_, version);
     std::wstring catalogueFolder = medium_.file(L"RES\\MESSAGE\\English");
     ready_ = !ini.empty() && testsupport::WriteBytes(medium_.file(L"SETUP.INI"), ini.data(), ini.size()) &&
              CopyBeside(L"SETUP.exe", medium_.path(), L"SETUP.EXE") && CopyBeside(L"ZorvikStage.dll", medium_.path()) &&
@@ -54,9 +55,9 @@ Medium::Medium(const std::wstring& version)
 
 bool Medium::FakeInstalledCopy(const std::wstring& version) const
 {
-    std::wstring folder = target_.file(L"UNINSTALLER");
-    CreateDirectoryW(folder.c_str(), nullptr);
-    std::string ini = SetupIniText(target_.path(), version);
+    std::wstring folder = installed(L"UNINSTALLER");
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    std::string ini = SetupIniText(targetPath_, version);
     return testsupport::WriteBytes(folder + L"\\SETUP.INI", ini.data(), ini.size());
 }
 

@@ -10,18 +10,21 @@ namespace installertest {
 
 class Medium {
 public:
-    explicit Medium(const std::wstring& version = L"6.7.0");
+    // targetLeaf: a sub-folder of the temp target to install into (for paths with blanks).
+    explicit Medium(const std::wstring& version = L"6.7.0", const std::wstring& targetLeaf = L"");
     bool ready() const { return ready_; }
     const std::wstring& folder() const { return medium_.path(); }
-    const std::wstring& target() const { return target_.path(); }
+    const std::wstring& target() const { return targetPath_; }
+    const std::wstring& targetParent() const { return target_.path(); }
     std::wstring setupExe() const { return medium_.file(L"SETUP.EXE"); }
-    std::wstring installed(const std::wstring& relative) const { return target_.file(relative); }
+    std::wstring installed(const std::wstring& relative) const { return testsupport::JoinPath(targetPath_, relative); }
     // Pretends an installed copy of that version (its SETUP.INI in the UNINSTALLER folder).
     bool FakeInstalledCopy(const std::wstring& version) const;
 
 private:
     testsupport::TempDir medium_{L"medium"};
     testsupport::TempDir target_{L"target"};
+    std::wstring targetPath_;
     bool ready_ = false;
 };
 

@@ -169,10 +169,11 @@ TEST_F(UsageRecord, VelhubFailuresGiveTheirResultsAndNoFile)
         int opened = velhub.Counter("Opened");
         PLIdataContextW context = WideContext(out.path());
         NewRomBuffer* rom = Api().getNewRomW(&context, Wide(name).c_str());
-        if (c.rom == Case::Null)
+        if (c.rom == Case::Null) {
             EXPECT_EQ(nullptr, rom);
-        else if (c.rom == Case::Failed)
+        } else if (c.rom == Case::Failed) {
             EXPECT_EQ(NEWROM_FAILED, rom);
+        }
         if (c.rom == Case::Good) {
             ASSERT_NE(nullptr, rom);
             ASSERT_NE(NEWROM_FAILED, rom);
@@ -270,6 +271,18 @@ TEST_F(UsageRecord, PrinterAndRegistryTextsAreEscaped)
     EXPECT_EQ("S&apos;1", Element(text, "SN"));
     EXPECT_EQ("&lt;/ID&gt;&lt;Injected/&gt;", Element(text, "ID"));
     EXPECT_EQ(std::string::npos, text.find("<Injected/>"));
+}
+
+TEST_F(UsageRecord, IdElementCarriesTheGuidAsUtf8)
+{
+    SetSuiteGuid(L"{\u00e9\u4e2d}");
+    PLIdataContextW context = WideContext(out.path());
+    char* text = Api().makeNpliW(&context, "x");
+    ASSERT_NE(nullptr, text);
+    std::string record = text;
+    GlobalFree(text);
+    EXPECT_EQ("x", CheckRecord(record, "BrivaneZK2Application", "Encrypted"));
+    EXPECT_EQ("{\xC3\xA9\xE4\xB8\xAD}", Element(record, "ID"));
 }
 
 TEST_F(UsageRecord, WithoutSuiteStoreTheIdElementIsEmpty)

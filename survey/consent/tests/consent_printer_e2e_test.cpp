@@ -137,6 +137,21 @@ TEST_F(PrinterEndToEnd, ProbeReadsTheAgreementTypeThroughTessline)
     EXPECT_EQ(kPrinterName, address);
 }
 
+TEST_F(PrinterEndToEnd, LoadingQalvoDeviceKeepsTesslineInItsSlot)
+{
+    LibraryHolder holder;
+    ASSERT_TRUE(holder.LoadTessline());
+    const TesslineApi* tessline = holder.tessline();
+    ASSERT_TRUE(holder.LoadQalvoDevice());
+    EXPECT_TRUE(holder.bound());
+    EXPECT_EQ(tessline, holder.tessline());
+    EXPECT_NE(nullptr, GetModuleHandleW(L"Tessline.dll"));
+    EXPECT_NE(nullptr, GetModuleHandleW(L"qalvoDevice.dll"));
+    holder.Release();
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"Tessline.dll"));
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"qalvoDevice.dll"));
+}
+
 TEST_F(PrinterEndToEnd, ProgramConfirmsTheTypeBPrinterAndWritesTheServiceAnswer)
 {
     RealConsentStoreScope store;

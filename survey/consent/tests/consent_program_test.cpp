@@ -38,7 +38,7 @@ DWORD Stored(const wchar_t* name)
 TEST_F(ConsentProgram, SecondInstanceEndsAtOnceWithoutADialog)
 {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, survey::kConsentMutexName);
-    ASSERT_NE(nullptr, mutex);
+    ASSERT_NE(nullptr, mutex) << GetLastError();
     ASSERT_TRUE(program.Start(L""));
     EXPECT_EQ(kExitMinusOne, program.WaitExit(5000));
     EXPECT_EQ(0u, store.ValueCount());

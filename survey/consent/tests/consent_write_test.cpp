@@ -154,7 +154,7 @@ TEST_F(ConsentWrite, LibraryWithoutACalledFunctionIsNotUsedAtAll)
     EXPECT_EQ(0, device.Count(L"Writes"));
 }
 
-TEST_F(ConsentWrite, HolderKeepsBothSlots)
+TEST_F(ConsentWrite, HolderLoadsOnceAndFreesOnRelease)
 {
     EXPECT_TRUE(holder.LoadQalvoDevice());
     EXPECT_TRUE(holder.bound());

@@ -7,8 +7,8 @@ every GET from control files that the test rewrites between requests:
   DIR/status  HTTP status (default 200)
   DIR/body    response body (bytes, default empty)
   DIR/stall   when present: accept the request and never answer
-Each request path is appended to DIR/requests. The server ends when DIR/stop appears, or
-after ten minutes at the latest.
+Each request path is appended to DIR/requests. The server ends when DIR/stop appears or DIR
+goes away, or after ten minutes at the latest.
 """
 import argparse
 import http.server
@@ -95,7 +95,8 @@ def main():
         f.write(str(server.server_address[1]))
     os.replace(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
     deadline = time.time() + 600
-    while not os.path.exists(os.path.join(folder, "stop")) and time.time() < deadline:
+    while (os.path.isdir(folder) and not os.path.exists(os.path.join(folder, "stop"))
+           and time.time() < deadline):
         time.sleep(0.2)
     Handler.stop.set()
     server.shutdown()

@@ -1,5 +1,5 @@
 // Wine starts a host program given by its Z: path; it hands back no process handle, so the
-// server ends itself when the stop file appears.
+// servers end themselves when their stop file appears.
 #include "https_test_server.h"
 
 #include <winsock2.h>
@@ -39,10 +39,12 @@ int StartHostServer(const char* script, std::wstring& folder)
     if (!CreateProcessW(L"Z:\\usr\\bin\\python3", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return 0;
-    if (process.hProcess)
+    // For a host program Wine hands back no process handle and a thread "handle" that is no
+    // handle of ours (closing it breaks an unrelated handle of this process): keep hands off.
+    if (process.hProcess) {
         CloseHandle(process.hProcess);
-    if (process.hThread)
         CloseHandle(process.hThread);
+    }
     const std::wstring portFile = folder + L"\\port";
     for (int i = 0; i < 300 && GetFileAttributesW(portFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(50);

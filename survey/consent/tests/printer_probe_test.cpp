@@ -5,7 +5,11 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "agree_dialog.h"
 #include "agreement_sender.h"
+#include "dialog_driver.h"
+#include "resource.h"
+#include "scratch_key.h"
 #include "library_holder.h"
 #include "printer_probe.h"
 #include "test_printer.h"
@@ -22,6 +26,14 @@ BOOL WINAPI OfflinePrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD siz
     if (ok && buffer && level == 2)
         reinterpret_cast<PRINTER_INFO_2W*>(buffer)->Status |= PRINTER_STATUS_OFFLINE;
     return ok;
+}
+
+// A spooler that answers only when the test lets it (at most 20 s).
+HANDLE g_spoolerAnswers = nullptr;
+BOOL WINAPI HeldPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    WaitForSingleObject(g_spoolerAnswers, 20000);
+    return GetPrinterW(printer, level, buffer, size, needed);
 }
 
 class SpoolerSeamScope {
@@ -94,4 +106,37 @@ TEST(DefaultPrinterProbe, PrinterWithoutTheMakerMonitorIsNotQueried)
     EXPECT_EQ(kAgreementNone, sender.agreementType());
     EXPECT_TRUE(sender.Join(5000));
     EXPECT_EQ(nullptr, holder.tessline());
+}
+
+TEST(DefaultPrinterProbe, ProbeStillRunningAtOkIsSkippedAndTheAnswersAreStored)
+{
+    TestPrinter printer(L"Brivane Slow Printer", L"USB001", true, kMakerMonitor);
+    ASSERT_TRUE(printer.ready());
+    g_spoolerAnswers = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SpoolerSeamScope held(HeldPrinter);
+    ScratchConsentKey key;
+    LibraryHolder holder;
+    AgreementSender sender(holder);
+    ASSERT_TRUE(sender.Start());
+    AgreeOptions options;
+    options.sender = &sender;
+    options.store = &key.store();
+    AgreeDialog dialog(options);
+    DWORD okTicks = 0;
+    const INT_PTR result = dialogtest::RunModal([&] { return dialog.DoModal(); }, [&](DWORD thread) {
+        HWND window = dialogtest::WaitForDialog(thread, IDC_OK_BUTTON);
+        ASSERT_NE(nullptr, window);
+        const DWORD start = GetTickCount();
+        dialogtest::Click(window, IDC_OK_BUTTON);
+        EXPECT_TRUE(dialogtest::WaitGone(window, 10000));
+        okTicks = GetTickCount() - start;
+        EXPECT_EQ(nullptr, dialogtest::WaitForDialog(thread, IDC_BEFORE_SEND_TEXT, 10)) << "no confirmation";
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_GE(okTicks, kProbeWaitMs - 100) << "OK waited for the probe";
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(sender.event(), 0)) << "the probe was still running";
+    EXPECT_TRUE(key.store().Exists(survey::kConsentService));
+    SetEvent(g_spoolerAnswers);
+    EXPECT_TRUE(sender.Join(10000));
+    CloseHandle(g_spoolerAnswers);
 }

@@ -3,7 +3,7 @@
 
 Answers each request (CONNECT or plain) with 407 and appends its request line and its
 Proxy-Authorization header (or "-") to DIR/requests; writes its port to DIR/port; ends when
-DIR/stop appears, or after ten minutes.
+DIR/stop appears or DIR goes away, or after ten minutes.
 """
 import argparse
 import os
@@ -52,7 +52,8 @@ def main():
         f.write(str(listener.getsockname()[1]))
     os.replace(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
     deadline = time.time() + 600
-    while not os.path.exists(os.path.join(folder, "stop")) and time.time() < deadline:
+    while (os.path.isdir(folder) and not os.path.exists(os.path.join(folder, "stop"))
+           and time.time() < deadline):
         try:
             conn, _ = listener.accept()
         except socket.timeout:

@@ -2,6 +2,7 @@
 // messages, and the result files read back.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "close_message.h"
@@ -17,10 +18,18 @@ constexpr int kConfirmMarker = 1019;
 
 class QuestEndToEnd : public QuestTest {
 protected:
+    // The layouts checked here are those of a language outside the tall-label groups.
     void SetUp() override
     {
+        english_ = std::make_unique<SuiteLanguage>(0x09, 1);
         QuestTest::SetUp();
+        ASSERT_EQ(L"English", language_);
         InstallCatalogueAs(L"English");
+    }
+    void TearDown() override
+    {
+        QuestTest::TearDown();
+        english_.reset();
     }
 
     void ExpectEndsWithResult(QuestProcess& quest, const std::wstring& type, const std::wstring& enq)
@@ -32,6 +41,8 @@ protected:
         EXPECT_EQ(L"<missing>", ResultValue(type, L"linked", L"sn0"));
         EXPECT_EQ(enq, ResultValue(type, L"Questionnaire", L"enq"));
     }
+
+    std::unique_ptr<SuiteLanguage> english_;
 };
 
 TEST_F(QuestEndToEnd, Type1AnsweredConfirmedAndSent)
@@ -59,8 +70,9 @@ TEST_F(QuestEndToEnd, Type1AnsweredConfirmedAndSent)
         std::vector<std::wstring> items = ComboItems(page, combos[i]);
         EXPECT_EQ(counts[i], items.size()) << combos[i];
         EXPECT_EQ(0, ComboSelection(page, combos[i]));
-        if (!items.empty())
+        if (!items.empty()) {
             EXPECT_EQ(Text(L"PSVM254"), items[0]);
+        }
     }
     EXPECT_EQ(Text(L"PSVM257"), ComboItems(page, 1006).at(3));
     EXPECT_EQ(Text(L"PSVM277"), ComboItems(page, 1008).at(9));
