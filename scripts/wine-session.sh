@@ -48,4 +48,9 @@ wine_session_start() {
     # stdout to them (ctest would wait for that pipe forever).
     wine wineboot </dev/null >/dev/null 2>&1
   fi
+  # One hidden window for the whole run keeps the virtual desktop from closing between tests.
+  if [ -f "$BUILD_DIR/bin/desktop_keeper.exe" ]; then
+    wine "$BUILD_DIR/bin/desktop_keeper.exe" 7200 </dev/null >/dev/null 2>&1 &
+    WINE_PIDS+=($!)
+  fi
 }
