@@ -36,8 +36,8 @@ void DoLog(CScriptEngine& engine, const ActionCall& call)
 void RegisterEngineActions()
 {
     RegisterVariableActions();
-    RegisterActionHandler(ACT_LOG, DoLog);
-    RegisterActionHandler(ACT_REMOVEALLMESSAGE, DoRemoveAllMessage);
+    RegisterDefaultActionHandler(ACT_LOG, DoLog);
+    RegisterDefaultActionHandler(ACT_REMOVEALLMESSAGE, DoRemoveAllMessage);
 }
 
 struct EndCode {
