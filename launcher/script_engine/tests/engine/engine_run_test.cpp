@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "engine_messages.h"
+#include "procedures.h"
 #include "script_engine.h"
 #include "variables.h"
 
@@ -263,4 +264,78 @@ TEST_F(EngineRunTest, StopBeforeTheInterfaceIsIdleSendsNothing)
     EXPECT_TRUE(engine_.Stop());
     EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_EQ(0u, window_.Messages().size());
+}
+
+TEST_F(EngineRunTest, SavedVariablesComeBackOnResume)
+{
+    const std::wstring rerun = dir_.file(L"resume\\rerun.ini");
+    {
+        CScriptEngine earlier;
+        earlier.Variables().SetString(L"INSTALLDIR", L"D:\\");
+        earlier.Variables().SetString(L"NOTE", L"say \"hi\"\nbye");
+        earlier.Variables().SetString(L"PXPSD", L"secret");
+        ASSERT_TRUE(earlier.Variables().SaveSection(L"VARIABLE", rerun));
+    }
+    WritePrivateProfileStringW(L"BEGIN", L"RERUN", L"P2", rerun.c_str());  // keeps the file's UTF-16
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\nP2\n[P1]\nINITIALIZE=I\n[P2]\nINITIALIZE=I\n[I]\nEND=END\n", rerun);
+    EndCode();
+    engine_.Stop();
+    EXPECT_EQ(L"D:\\", engine_.Variables().GetString(L"INSTALLDIR"));
+    EXPECT_EQ(L"say \"hi\"\nbye", engine_.Variables().GetString(L"NOTE"));
+    EXPECT_FALSE(engine_.Variables().IsDefined(L"PXPSD"));
+    EXPECT_EQ(L"P2", engine_.Variables().GetString(L"CURRENT_PROC"));
+}
+
+namespace {
+
+std::wstring DetectionStandIn(const std::wstring&, const std::wstring& procedure, CScriptEngine& engine,
+                              const std::wstring& screen, const std::wstring& begin)
+{
+    engine.Variables().SetString(L"DETECT_ARGS", procedure + L"|" + screen + L"|" + begin);
+    return L"END";
+}
+
+}  // namespace
+
+TEST_F(EngineRunTest, DetectionProcedureRunsTheRegisteredLoop)
+{
+    const DetectionLoop previous = RegisterDetectionLoop(DetectionStandIn);
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nInstall_DetectPrinter_Proc\n[Install_DetectPrinter_Proc]\nSCREEN=d.ini\n"
+          L"BEGIN=DB\n");
+    EndCode();
+    engine_.Stop();
+    RegisterDetectionLoop(previous);
+    EXPECT_EQ(L"Install_DetectPrinter_Proc|d.ini|DB", engine_.Variables().GetString(L"DETECT_ARGS"));
+    EXPECT_EQ(0u, window_.Count(WM_SCRIPT_SCREEN));
+    EXPECT_EQ(0u, engine_.ThreadId());
+    EXPECT_FALSE(engine_.ThreadRunning());
+}
+
+TEST(EngineLifetime, WorkFoldersAreDeletedUnlessAnEmergencyRebootKeepsThem)
+{
+    for (const wchar_t* emergency : {L"0", L"1"}) {
+        std::vector<std::wstring> deleted;
+        {
+            CScriptEngine engine;
+            EngineHooks hooks;
+            hooks.deleteFolder = [&deleted](const std::wstring& folder) { deleted.push_back(folder); };
+            // the hooks arrive with Start; a start with no thread work is enough
+            enginetest::RecorderWindow window;
+            testsupport::TempDir dir;
+            WriteIni(dir.file(L"k.ini"), L"[KELVOR]\nSCRIPT=NONE\n");
+            engine.NotifyInterfaceIdle();
+            ASSERT_TRUE(engine.Start(dir.file(L"k.ini"), window.hwnd(), nullptr, L"", hooks));
+            ASSERT_TRUE(window.WaitFor(WM_SCRIPT_END, kWait));
+            engine.Stop();
+            engine.appDownloadFolder = L"C:\\work\\app";
+            engine.appXmlDownloadFolder = L"C:\\work\\appxml";
+            engine.Variables().SetString(L"EMERGENCYREBOOT", emergency);
+        }
+        if (emergency[0] == L'0') {
+            const std::vector<std::wstring> expected = {L"C:\\work\\app", L"C:\\work\\appxml"};
+            EXPECT_EQ(expected, deleted);
+        } else {
+            EXPECT_TRUE(deleted.empty());
+        }
+    }
 }
