@@ -74,25 +74,29 @@ struct CIniCache::FileEntry {
     std::unordered_map<std::wstring, const Section*> firstSectionByName;  // folded name -> first in order
 };
 
-// Holds the cache's mutex for one public operation.
+// Holds the cache's lock for one public operation.
 class CIniCache::Lock {
 public:
-    explicit Lock(HANDLE mutex) : mutex_(mutex)
-    {
-        if (mutex_ != nullptr && WaitForSingleObject(mutex_, INFINITE) != WAIT_OBJECT_0)
-            mutex_ = nullptr;
-    }
-    ~Lock()
-    {
-        if (mutex_ != nullptr)
-            ReleaseMutex(mutex_);
-    }
+    explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+    ~Lock() { LeaveCriticalSection(&section_); }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
-    HANDLE mutex_;
+    CRITICAL_SECTION& section_;
 };
+
+namespace {
+
+// Log lines of a parse are written after the lock is released, so a slow log (a message box)
+// never holds up the other threads' reads.
+void WriteLog(const std::vector<std::wstring>& lines)
+{
+    for (const std::wstring& line : lines)
+        KVDebugLog(line.c_str());
+}
+
+}  // namespace
 
 namespace {
 
@@ -186,16 +190,16 @@ private:
 
 }  // namespace
 
-CIniCache::CIniCache() : lock_(CreateMutexW(nullptr, FALSE, nullptr))
+CIniCache::CIniCache()
 {
+    InitializeCriticalSection(&lock_);
     Clear();
 }
 
 CIniCache::~CIniCache()
 {
     files_.clear();
-    if (lock_ != nullptr)
-        CloseHandle(lock_);
+    DeleteCriticalSection(&lock_);
 }
 
 void CIniCache::Clear()
@@ -244,40 +248,39 @@ const CIniCache::Section* CIniCache::FindSection(const std::wstring& file, const
     return found == entry->firstSectionByName.end() ? nullptr : found->second;
 }
 
-// Log lines of a parse are written after the lock is released, so a slow log (a message box)
-// never holds up the other threads' reads.
-void CIniCache::FlushLog()
+// Called under the lock.
+std::vector<std::wstring> CIniCache::TakeLog()
 {
     std::vector<std::wstring> lines;
-    {
-        Lock lock(lock_);
-        lines.swap(pendingLog_);
-    }
-    for (const std::wstring& line : lines)
-        KVDebugLog(line.c_str());
+    lines.swap(pendingLog_);
+    return lines;
 }
 
 bool CIniCache::KeyExists(const std::wstring& file, const std::wstring& section, const std::wstring& key)
 {
     bool exists = false;
+    std::vector<std::wstring> log;
     {
         Lock lock(lock_);
         exists = FindLine(file, section, key) != nullptr;
+        log = TakeLog();
     }
-    FlushLog();
+    WriteLog(log);
     return exists;
 }
 
 std::wstring CIniCache::GetString(const std::wstring& file, const std::wstring& section, const std::wstring& key)
 {
     std::wstring value;
+    std::vector<std::wstring> log;
     {
         Lock lock(lock_);
         const IniLine* line = FindLine(file, section, key);
         if (line != nullptr && !line->values.empty())
             value = line->values.front();
+        log = TakeLog();
     }
-    FlushLog();
+    WriteLog(log);
     return value;
 }
 
@@ -285,6 +288,7 @@ int CIniCache::GetValues(const std::wstring& file, const std::wstring& section, 
                          ValueList& out)
 {
     bool found = false;
+    std::vector<std::wstring> log;
     {
         Lock lock(lock_);
         const IniLine* line = FindLine(file, section, key);
@@ -292,8 +296,9 @@ int CIniCache::GetValues(const std::wstring& file, const std::wstring& section, 
             out = line->values;
             found = true;
         }
+        log = TakeLog();
     }
-    FlushLog();
+    WriteLog(log);
     return found ? static_cast<int>(out.size()) : 0;
 }
 
@@ -317,6 +322,7 @@ int CIniCache::GetIntList(const std::wstring& file, const std::wstring& section,
 bool CIniCache::GetSection(const std::wstring& file, const std::wstring& section, std::vector<IniLine>& out)
 {
     bool found = false;
+    std::vector<std::wstring> log;
     {
         Lock lock(lock_);
         const Section* lines = FindSection(file, section);
@@ -324,7 +330,8 @@ bool CIniCache::GetSection(const std::wstring& file, const std::wstring& section
             out = lines->lines;
             found = true;
         }
+        log = TakeLog();
     }
-    FlushLog();
+    WriteLog(log);
     return found;
 }

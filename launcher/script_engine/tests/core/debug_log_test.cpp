@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "debug_log.h"
+#include "engine_stand_in.h"
+#include "ini_cache.h"
+#include "launcher_ini.h"
+#include "string_helpers.h"
 #include "test_files.h"
 #include "win_handles.h"
 
@@ -230,6 +234,30 @@ TEST_F(DebugLogTest, OtherFormatsShowMessageBoxes)
     // MB_TOPMOST is not observable here: Wine's message box does not carry WS_EX_TOPMOST.
     EXPECT_EQ(L"shown in a box", text);
     EXPECT_TRUE(Logs().size() == 1 && ReadBytes(GetDebugLogPath()).empty()) << "nothing goes to the file";
+}
+
+// The lines that other parts of the core write.
+TEST_F(DebugLogTest, CoreFailuresAreLogged)
+{
+    Configure(L"[LOG]\r\nFORMAT=1\r\n");
+    const std::wstring script = settings_.file(L"dup.ini");
+    ASSERT_TRUE(WriteUtf16(script, L"[MAIN]\r\nK=1\r\n[Other]\r\n[MAIN]\r\nK=2\r\n"));
+    CIniCache cache;
+    EXPECT_EQ(L"1", cache.GetString(script, L"MAIN", L"K"));
+    EXPECT_EQ(L"1", cache.GetString(script, L"MAIN", L"K")) << "parsed, and logged, once";
+
+    corestandin::ScopedEngineCache engine(&cache);
+    wchar_t buffer[8] = L"stale";
+    EXPECT_EQ(0, KV4GetPrivateProfileString(L"MAIN", nullptr, buffer, 8, script.c_str()));
+
+    // A result over 1024 characters fails too, but its line (the text included) is too long to log.
+    EXPECT_EQ(nullptr, SubString(L"abc", -1, 2));
+
+    const std::vector<std::wstring> lines = Lines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(L"[MAIN] is multiple definition in " + script, TextOf(lines[0]));
+    EXPECT_EQ(L"KV4GetPrivateProfileString: invalid parameter.", TextOf(lines[1]));
+    EXPECT_EQ(L"SubString Errorabc", TextOf(lines[2]));
 }
 
 }  // namespace
