@@ -44,12 +44,13 @@ bool ReadWholeFile(const std::wstring& path, std::vector<wchar_t>& chars)
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > kMaxFileBytes)
         return false;
     const DWORD bytes = static_cast<DWORD>(size.QuadPart);
+    // Room for every byte, a NUL after the last whole character and one spare.
     chars.assign(bytes / sizeof(wchar_t) + 2, L'\0');
-    std::vector<BYTE> raw(bytes + 2, 0);
+    BYTE* target = reinterpret_cast<BYTE*>(chars.data());
     DWORD done = 0;
     while (done < bytes) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), raw.data() + done, bytes - done, &read, nullptr))
+        if (!ReadFile(file.get(), target + done, bytes - done, &read, nullptr))
             return false;
         if (read == 0)
             break;
@@ -57,7 +58,7 @@ bool ReadWholeFile(const std::wstring& path, std::vector<wchar_t>& chars)
     }
     if (done != bytes)
         return false;
-    memcpy(chars.data(), raw.data(), (bytes / sizeof(wchar_t)) * sizeof(wchar_t));
+    chars[bytes / sizeof(wchar_t)] = L'\0';  // an odd last byte is not part of a character
     return true;
 }
 
@@ -217,17 +218,26 @@ const CIniCache::FileEntry* CIniCache::FindOrParseFile(const std::wstring& file)
     }
     auto entry = std::make_unique<FileEntry>();
     entry->path = file;
-    try {
-        std::vector<wchar_t> chars;
-        if (!ReadWholeFile(file, chars))
-            return nullptr;
-        FileParser(*entry, pendingLog_).Parse(chars);
-    } catch (const std::bad_alloc&) {
+    if (!ParseFile(file, *entry))
         return nullptr;
-    }
     const FileEntry* result = entry.get();
     files_.emplace(file, std::move(entry));
     return result;
+}
+
+// Reads the file whole and fills the entry's section table; false leaves no entry behind, so
+// the next access tries again.
+bool CIniCache::ParseFile(const std::wstring& path, FileEntry& entry)
+{
+    try {
+        std::vector<wchar_t> chars;
+        if (!ReadWholeFile(path, chars))
+            return false;
+        FileParser(entry, pendingLog_).Parse(chars);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 const IniLine* CIniCache::FindLine(const std::wstring& file, const std::wstring& section, const std::wstring& key)

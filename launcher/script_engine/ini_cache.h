@@ -35,6 +35,7 @@ public:
 private:
     class Lock;
     const FileEntry* FindOrParseFile(const std::wstring& file);
+    bool ParseFile(const std::wstring& path, FileEntry& entry);
     const Section* FindSection(const std::wstring& file, const std::wstring& section);
     const IniLine* FindLine(const std::wstring& file, const std::wstring& section, const std::wstring& key);
     std::vector<std::wstring> TakeLog();
