@@ -339,3 +339,21 @@ TEST(EngineLifetime, WorkFoldersAreDeletedUnlessAnEmergencyRebootKeepsThem)
         }
     }
 }
+
+TEST_F(EngineRunTest, NextThenPrevWalksBetweenTwoScreens)
+{
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nFIRST=\nSECOND=\n"
+          L"[FIRST]\nSCREEN=first.ini\nNEXT_EVENT=ON_NEXT\nEND_EVENT=ON_END\n[ON_NEXT]\nEND=NEXT\n[ON_END]\nEND=END\n"
+          L"[SECOND]\nSCREEN=second.ini\nBEGIN=SECOND_BEGIN\nBACK_EVENT=ON_BACK\n"
+          L"[SECOND_BEGIN]\nLET=REC\n[REC]\n%SEEN_SECOND%=1\n[ON_BACK]\nEND=PREV\n");
+    ASSERT_TRUE(WaitForScreens(1));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"NEXT_EVENT", L"1"));
+    ASSERT_TRUE(WaitForScreens(2));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"BACK_EVENT", L"1"));
+    ASSERT_TRUE(WaitForScreens(3));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"END_EVENT", L"1"));
+    EXPECT_EQ(static_cast<WPARAM>(SCRIPT_END_NORMAL), EndCode());
+    const std::vector<std::wstring> expected = {L"first.ini", L"second.ini", L"first.ini"};
+    EXPECT_EQ(expected, window_.Screens());
+    EXPECT_EQ(L"1", engine_.Variables().GetString(L"SEEN_SECOND"));
+}
