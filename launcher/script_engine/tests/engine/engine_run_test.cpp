@@ -357,3 +357,31 @@ TEST_F(EngineRunTest, NextThenPrevWalksBetweenTwoScreens)
     EXPECT_EQ(expected, window_.Screens());
     EXPECT_EQ(L"1", engine_.Variables().GetString(L"SEEN_SECOND"));
 }
+
+namespace {
+
+ULONGLONG ProcessCpuMilliseconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto value = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (value(kernel) + value(user)) / 10000;
+}
+
+}  // namespace
+
+TEST_F(EngineRunTest, PauseWithPendingEventsDoesNotSpin)
+{
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP\n[P]\nSCREEN=s.ini\nHOLD=H\nDONE=D\n[H]\nPAUSE=600\n[D]\nEND=END\n");
+    ASSERT_TRUE(WaitForScreens(1));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"HOLD", nullptr));
+    Sleep(50);
+    EXPECT_TRUE(engine_.PostScriptEvent(L"PENDING", L"x"));  // waits in the queue during the pause
+    const ULONGLONG before = ProcessCpuMilliseconds();
+    Sleep(400);
+    const ULONGLONG used = ProcessCpuMilliseconds() - before;
+    EXPECT_LT(used, 200u) << "the pause must block, not poll";
+    EXPECT_TRUE(engine_.PostScriptEvent(L"DONE", nullptr));
+    EXPECT_EQ(static_cast<WPARAM>(SCRIPT_END_NORMAL), EndCode());
+    EXPECT_EQ(L"x", engine_.Variables().GetString(L"LPARAM"));
+}
