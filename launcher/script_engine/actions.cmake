@@ -16,6 +16,7 @@ add_wine_gtest(script_actions_tests
     ${KV_ACTIONS_DIR}/tests/actions/actions_fixture.cpp
     ${KV_ACTIONS_DIR}/tests/actions/file_actions_test.cpp
     ${KV_ACTIONS_DIR}/tests/actions/unzip_package_test.cpp
+    ${KV_ACTIONS_DIR}/tests/actions/exec_pipe_server.cpp
     ${KV_ACTIONS_DIR}/tests/actions/exec_pipe_test.cpp
     ${KV_ACTIONS_DIR}/tests/actions/program_actions_test.cpp
     ${KV_ACTIONS_DIR}/tests/actions/dll_action_test.cpp

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "action_params.h"
+#include "download_records.h"
 #include "ini_cache.h"
 #include "program_actions.h"
 #include "variables.h"
@@ -43,6 +44,7 @@ void ActionsTest::SetUp()
 
 void ActionsTest::TearDown()
 {
+    ReplaceCurrentDownloadList(engine_, nullptr);
     GetActionSeams().sleep = g_realSleep;
 }
 
