@@ -258,6 +258,16 @@ TEST_F(ApplWindowTest, WithoutCancelOrHideOnlyTheProgressRequest)
     EXPECT_EQ(Requests(expected.size()), expected) << "the engine's own hide, then only the progress request";
 }
 
+TEST_F(ApplWindowTest, StoppingTheEngineEndsTheWaitForTheProgram)
+{
+    Start(L"OPTION=sleep 30000\n");
+    ASSERT_TRUE(window_.WaitFor(WM_SCRIPT_PROGRESSPOS, 10000));
+    const DWORD start = GetTickCount();
+    engine_.Stop();
+    EXPECT_LT(GetTickCount() - start, 2500u) << "the engine thread left the wait by itself, before the forced end";
+    EXPECT_FALSE(engine_.ThreadRunning());
+}
+
 class UnzipInstallTest : public ActionsTest {
 protected:
     void SetUp() override
