@@ -298,6 +298,83 @@ TEST_F(CdConstTest, PartitionTakesEachAppInTheWantedLanguage)
 
 // ---- the rules, on their own ----
 
+// An application list built in memory: one app per entry, each with one English variant
+// carrying the given app_id (null: a variant without one; "-": an empty slot).
+class AppListBuilder {
+public:
+    explicit AppListBuilder(const std::vector<const wchar_t*>& appIds)
+    {
+        variants_.resize(appIds.size());
+        variantPointers_.resize(appIds.size());
+        apps_.resize(appIds.size());
+        for (size_t index = 0; index < appIds.size(); ++index) {
+            if (appIds[index] != nullptr && std::wstring(appIds[index]) == L"-") {
+                appPointers_.push_back(nullptr);
+                continue;
+            }
+            AppLangInfo& variant = variants_[index];
+            variant.appId = CreateCountedString(appIds[index]);
+            variant.lngId = CreateCountedString(L"EN");
+            variant.priority = static_cast<DWORD>(index);
+            variantPointers_[index] = &variant;
+            apps_[index].variants = &variantPointers_[index];
+            apps_[index].variantCount = 1;
+            appPointers_.push_back(&apps_[index]);
+        }
+        info_.apps = appPointers_.data();
+        info_.appCount = static_cast<DWORD>(appPointers_.size());
+    }
+    ~AppListBuilder()
+    {
+        for (AppLangInfo& variant : variants_) {
+            FreeCountedString(variant.appId);
+            FreeCountedString(variant.lngId);
+        }
+    }
+    const CdConstInfo* info() const { return &info_; }
+
+private:
+    std::vector<AppLangInfo> variants_;
+    std::vector<AppLangInfo*> variantPointers_;
+    std::vector<AppInfo> apps_;
+    std::vector<AppInfo*> appPointers_;
+    CdConstInfo info_ = {};
+};
+
+int PositionOf(const AppLangInfo* variant)
+{
+    return variant != nullptr ? static_cast<int>(variant->priority) : -1;
+}
+
+TEST(PartitionAppList, SortsVariantsByAppId)
+{
+    struct Case {
+        const char* what;
+        std::vector<const wchar_t*> appIds;
+        int launcher, survey, webList;  // positions in the list, -1 for none
+        std::vector<int> others;
+    } cases[] = {
+        {"one of each", {L"DRVX", L"QLNV", L"EID_", L"MP"}, 0, 1, 2, {3}},
+        {"the last of an id wins", {L"DRVX", L"QLNV", L"DRVX", L"QLNV"}, 2, 3, -1, {}},
+        {"without app_id counts as other", {nullptr, L"EID_", L"SC"}, -1, -1, 1, {0, 2}},
+        {"empty slots passed over", {L"-", L"MP", L"-", L"DRVX"}, 3, -1, -1, {1}},
+        {"ids compare exactly", {L"drvx", L"EID", L"QLNV "}, -1, -1, -1, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        AppListBuilder builder(c.appIds);
+        AppPartition partition;
+        partition.others.push_back(nullptr);  // whatever was there before is replaced
+        ASSERT_EQ(0u, PartitionAppList(builder.info(), L"EN", partition)) << c.what;
+        EXPECT_EQ(c.launcher, PositionOf(partition.launcher)) << c.what;
+        EXPECT_EQ(c.survey, PositionOf(partition.survey)) << c.what;
+        EXPECT_EQ(c.webList, PositionOf(partition.webList)) << c.what;
+        std::vector<int> others;
+        for (const AppLangInfo* variant : partition.others)
+            others.push_back(PositionOf(variant));
+        EXPECT_EQ(c.others, others) << c.what;
+    }
+}
+
 // Application variants built in memory, one per language (null: a variant without lng_id).
 class AppBuilder {
 public:

@@ -60,8 +60,6 @@ TEST_F(XmlLoadTest, RefusesWhatCannotBeLoaded)
 {
     testsupport::TempDir dir(L"xmlload");
     const std::wstring empty = itemstest::WriteDocument(dir, L"empty.xml", "");
-    const std::wstring shiftJis = itemstest::WriteDocument(
-        dir, L"sjis.xml", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<catalog/>\n");
     struct Case {
         const char* what;
         std::wstring path;
