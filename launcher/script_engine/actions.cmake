@@ -2,10 +2,12 @@
 set(KV_ACTIONS_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(kv_script_actions STATIC
   ${KV_ACTIONS_DIR}/action_params.cpp
+  ${KV_ACTIONS_DIR}/dll_action.cpp
   ${KV_ACTIONS_DIR}/download_records.cpp
   ${KV_ACTIONS_DIR}/exec_pipe.cpp
   ${KV_ACTIONS_DIR}/file_actions.cpp
   ${KV_ACTIONS_DIR}/program_actions.cpp
+  ${KV_ACTIONS_DIR}/started_program.cpp
   ${KV_ACTIONS_DIR}/unzip_package.cpp)
 target_include_directories(kv_script_actions PUBLIC ${KV_ACTIONS_DIR})
 target_link_libraries(kv_script_actions PUBLIC kv_script_engine shell32 user32)

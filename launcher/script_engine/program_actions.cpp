@@ -1,89 +1,27 @@
-// OPEN, APPL, DLL and UNZIPINSTALL. Every wait for a started program also watches the engine's
-// quit request, so stopping the launcher never hangs on an installer that does not end.
+// OPEN, APPL and UNZIPINSTALL, and the registration of the file and program actions.
 #include "program_actions.h"
 
 #include <shellapi.h>
 
-#include <array>
 #include <utility>
 
 #include "action_params.h"
 #include "conditions.h"
 #include "debug_log.h"
+#include "dll_action.h"
 #include "download_records.h"
 #include "engine_messages.h"
 #include "exec_pipe.h"
 #include "file_actions.h"
 #include "keywords.h"
 #include "script_engine.h"
+#include "started_program.h"
 #include "unzip_package.h"
 #include "variable_actions.h"
 #include "variables.h"
 #include "win_handles.h"
 
 namespace {
-
-// ---------------------------------------------------------------- waiting for programs
-
-enum class WaitEnd { Program, Cancel, Quit };
-
-// Waits for the process or the cancel event (when there is one), watching for WM_ENGINE_QUIT.
-WaitEnd WaitForProgram(CScriptEngine& engine, HANDLE process, HANDLE cancel)
-{
-    HANDLE handles[2] = {process, cancel};
-    const DWORD count = cancel ? 2 : 1;
-    for (;;) {
-        MSG msg;
-        if (engine.QuitRequested() ||
-            PeekMessageW(&msg, reinterpret_cast<HWND>(-1), WM_ENGINE_QUIT, WM_ENGINE_QUIT, PM_NOREMOVE))
-            return WaitEnd::Quit;
-        const DWORD outcome = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_POSTMESSAGE);
-        if (outcome == WAIT_OBJECT_0)
-            return WaitEnd::Program;
-        if (cancel && outcome == WAIT_OBJECT_0 + 1)
-            return WaitEnd::Cancel;
-        if (outcome == WAIT_FAILED) {
-            KVDebugLog(L"WaitForProgram: MsgWaitForMultipleObjects failed:%lu", GetLastError());
-            return WaitEnd::Quit;
-        }
-    }
-}
-
-// EXITCODE from a wait: the exit code, or 128 after ending the process on a cancel.
-void TakeWaitResult(CScriptEngine& engine, HANDLE process, WaitEnd end)
-{
-    if (end == WaitEnd::Cancel) {
-        TerminateProcess(process, kCancelledExitCode);
-        SetExitCode(engine, static_cast<int>(kCancelledExitCode));
-        return;
-    }
-    if (end == WaitEnd::Quit) {
-        KVDebugLog(L"The wait for a started program ended: the engine is stopping");
-        return;
-    }
-    DWORD code = 0;
-    if (!GetExitCodeProcess(process, &code)) {
-        KVDebugLog(L"GetExitCodeProcess failed:%lu", GetLastError());
-        return;
-    }
-    SetExitCode(engine, static_cast<int>(code));
-}
-
-bool StartProgram(const std::wstring& commandLine, const std::wstring& directory, win::UniqueHandle& process)
-{
-    std::wstring line = commandLine;  // CreateProcessW may write into its command line
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &info))
-        return false;
-    CloseHandle(info.hThread);
-    process.reset(info.hProcess);
-    return true;
-}
 
 void SendToMainWindow(CScriptEngine& engine, UINT message, WPARAM wParam)
 {
@@ -264,106 +202,6 @@ void RunAndWait(CScriptEngine& engine, const std::wstring& path, const std::wstr
 }
 
 // ---------------------------------------------------------------- DLL
-
-struct SlotWord {
-    const wchar_t* word;
-    SlotType type;
-};
-const SlotWord kSlotWords[] = {
-    {L"DWORD", SlotType::Dword},
-    {L"LPDWORD", SlotType::DwordPointer},
-    {L"LPSTR", SlotType::Text},
-};
-
-SlotType SlotTypeOf(const std::wstring& word)
-{
-    for (const SlotWord& row : kSlotWords)
-        if (word == row.word)
-            return row.type;
-    return SlotType::None;
-}
-
-void FillSlot(CScriptEngine& engine, DllSlot& slot, SlotType type, const std::wstring& raw)
-{
-    slot.type = type;
-    slot.raw = raw;
-    const std::wstring value = engine.ExpandMacro(raw);
-    if (type != SlotType::Text) {
-        slot.value = wcstoul(value.c_str(), nullptr, 0);
-        return;
-    }
-    if (value.size() >= _countof(slot.text))
-        KVDebugLog(L"DoDLL ERROR.STR_PARM is too long.");
-    wcsncpy(slot.text, value.c_str(), _countof(slot.text) - 1);
-    slot.text[_countof(slot.text) - 1] = L'\0';
-}
-
-template <size_t>
-using Arg = DWORD_PTR;
-
-// An export's address as the function type it is called with.
-template <typename Function>
-Function AsFunction(FARPROC address)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}
-
-template <size_t... I>
-DWORD CallStdcall(FARPROC function, const DWORD_PTR* arguments, std::index_sequence<I...>)
-{
-    using Function = DWORD(__stdcall*)(Arg<I>...);
-    return AsFunction<Function>(function)(arguments[I]...);
-}
-
-template <size_t... I>
-constexpr auto MakeStdcallTable(std::index_sequence<I...>)
-{
-    using Caller = DWORD (*)(FARPROC, const DWORD_PTR*);
-    return std::array<Caller, sizeof...(I)>{
-        {[](FARPROC f, const DWORD_PTR* a) { return CallStdcall(f, a, std::make_index_sequence<I + 1>()); }...}};
-}
-
-DWORD CallCdecl(FARPROC function, const DWORD_PTR (&a)[kDllSlots])
-{
-    using Function = DWORD(__cdecl*)(DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR,
-                                     DWORD_PTR);
-    return AsFunction<Function>(function)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-}
-
-// The calling convention that TYPE names; the result is 0 when no call is made.
-DWORD CallDriverFileInstaller(FARPROC function, const std::wstring& type, const DWORD_PTR (&arguments)[kDllSlots],
-                              size_t valueCount)
-{
-    if (type.empty() || _wcsicmp(type.c_str(), L"CDECL") == 0)
-        return CallCdecl(function, arguments);
-    if (_wcsicmp(type.c_str(), L"STDCALL") != 0) {
-        KVDebugLog(L"Bad calling convension ");
-        return 0;
-    }
-    static const auto table = MakeStdcallTable(std::make_index_sequence<kDllSlots>());
-    const size_t count = valueCount / 2;
-    if (count == 0 || count > kDllSlots)
-        return 0;
-    return table[count - 1](function, arguments);
-}
-
-void WriteBackSlots(CScriptEngine& engine, const DllSlot (&slots)[kDllSlots])
-{
-    for (const DllSlot& slot : slots) {
-        if (slot.type != SlotType::DwordPointer && slot.type != SlotType::Text)
-            continue;
-        if (slot.raw.size() < 2 || slot.raw[0] != L'%')
-            continue;
-        const std::wstring name = slot.raw.substr(1, slot.raw.size() - 2);
-        if (!engine.Variables().IsDefined(name))
-            continue;
-        if (slot.type == SlotType::DwordPointer)
-            engine.Variables().SetInt(name, static_cast<int>(slot.value));
-        else if (slot.text[0] != L'\0')
-            engine.Variables().SetString(name, slot.text);
-    }
-}
-
 // ---------------------------------------------------------------- UNZIPINSTALL
 
 std::wstring TextOf(const CountedString* text)
@@ -414,49 +252,6 @@ bool ExtractApplication(CScriptEngine& engine, const std::wstring& appId, std::w
 
 }  // namespace
 
-std::wstring QuotedCommandLine(const std::wstring& path, const std::wstring& options, bool blankAlways)
-{
-    if (path.find(L'"') != std::wstring::npos)
-        return std::wstring();
-    std::wstring line = L"\"" + path + L"\"";
-    if (blankAlways || !options.empty())
-        line += L" " + options;
-    if (line.size() > kMaxCommandLineChars)
-        return std::wstring();
-    return line;
-}
-
-void FillDllSlots(CScriptEngine& engine, const std::vector<std::wstring>& values, DllSlot (&slots)[kDllSlots])
-{
-    size_t next = 0;
-    for (DllSlot& slot : slots) {
-        if (next >= values.size())
-            return;
-        const SlotType type = SlotTypeOf(values[next]);
-        if (type == SlotType::None) {
-            ++next;
-            continue;
-        }
-        if (next + 1 >= values.size())
-            return;  // a type word without a value ends the walk
-        FillSlot(engine, slot, type, values[next + 1]);
-        next += 2;
-    }
-}
-
-DWORD_PTR DllSlotArgument(DllSlot& slot)
-{
-    switch (slot.type) {
-    case SlotType::Dword:
-        return slot.value;
-    case SlotType::DwordPointer:
-        return reinterpret_cast<DWORD_PTR>(&slot.value);
-    case SlotType::Text:
-        return reinterpret_cast<DWORD_PTR>(slot.text);
-    default:
-        return 0;
-    }
-}
 
 void DoOpen(CScriptEngine& engine, const ActionCall& call)
 {
@@ -505,34 +300,6 @@ void DoAppl(CScriptEngine& engine, const ActionCall& call)
         SendToMainWindow(engine, WM_SCRIPT_STARTPROGRESS, 0);
         SendToMainWindow(engine, WM_SCRIPT_SHOWWINDOW, 1);
     }
-}
-
-void DoDLL(CScriptEngine& engine, const ActionCall& call)
-{
-    const ParameterSection keys(engine, call);
-    const std::wstring path = ResolveRegionFile(engine, keys.Raw(L"FILE"), keys.All(L"REGION"));
-    const std::wstring functionName = keys.Raw(L"FUNC");
-    const std::vector<std::wstring> values = keys.All(L"PARAMETER");
-    win::UniqueModule library(LoadLibraryExW(path.c_str(), nullptr, 0));
-    if (!library) {
-        KVDebugLog(L"%ls is not found.", path.c_str());
-        return;
-    }
-    const FARPROC function = GetProcAddress(library.get(), "DriverFileInstaller");
-    if (!function) {
-        KVDebugLog(L"%ls's address not found.", functionName.c_str());
-        return;
-    }
-    if (values.size() % 2 != 0)
-        return;
-    DllSlot slots[kDllSlots];
-    FillDllSlots(engine, values, slots);
-    DWORD_PTR arguments[kDllSlots];
-    for (int i = 0; i < kDllSlots; ++i)
-        arguments[i] = DllSlotArgument(slots[i]);
-    const DWORD result = CallDriverFileInstaller(function, keys.Raw(L"TYPE"), arguments, values.size());
-    SetExitCode(engine, static_cast<int>(result));
-    WriteBackSlots(engine, slots);
 }
 
 void DoUnzipInstall(CScriptEngine& engine, const ActionCall& call)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actions_fixture.h"
+#include "dll_action.h"
 #include "program_actions.h"
 
 using namespace actionstest;
