@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "actions_fixture.h"
 #include "action_params.h"
@@ -200,11 +201,14 @@ protected:
     void TearDown() override { engine_.Stop(); }
     void Start(const std::wstring& applKeys)
     {
+        StartScript(L"[B]\nAPPL=A\nEND=END\n[A]\nFILE=" + TestProgram() + L"\n" + applKeys);
+    }
+    void StartScript(const std::wstring& sections, EngineHooks hooks = {})
+    {
         const std::wstring ini = dir_.file(L"Kelvor4.ini");
-        enginetest::WriteIni(ini, L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP\n[P]\nBEGIN=B\n[B]\nAPPL=A\nEND=END\n"
-                                  L"[A]\nFILE=" + TestProgram() + L"\n" + applKeys);
+        enginetest::WriteIni(ini, L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP\n[P]\nBEGIN=B\n" + sections);
         engine_.NotifyInterfaceIdle();
-        ASSERT_TRUE(engine_.Start(ini, window_.hwnd(), GetModuleHandleW(nullptr), L""));
+        ASSERT_TRUE(engine_.Start(ini, window_.hwnd(), GetModuleHandleW(nullptr), L"", std::move(hooks)));
     }
     // The requests of the APPL line: the engine's own window requests before it are left out.
     std::vector<std::pair<UINT, WPARAM>> Requests(size_t count) const
@@ -266,6 +270,43 @@ TEST_F(ApplWindowTest, StoppingTheEngineEndsTheWaitForTheProgram)
     engine_.Stop();
     EXPECT_LT(GetTickCount() - start, 2500u) << "the engine thread left the wait by itself, before the forced end";
     EXPECT_FALSE(engine_.ThreadRunning());
+}
+
+// FILE values go through the launcher's language and region rule: with their REGION values for
+// FILECOPY, OPEN and DLL, with an empty list for APPL.
+TEST_F(ApplWindowTest, FilesAreChosenByTheRegionRule)
+{
+    struct Seen {
+        std::wstring file;
+        std::vector<std::wstring> regions;
+    };
+    auto seen = std::make_shared<std::vector<Seen>>();
+    EngineHooks hooks;
+    const std::wstring folder = dir_.path();
+    hooks.resolveRegionFile = [seen, folder](CScriptEngine&, const std::wstring& file,
+                                             const std::vector<std::wstring>& regions) {
+        seen->push_back({file, regions});
+        if (file == L"program")
+            return TestProgram();
+        if (file == L"library")
+            return StandIn(L"kv_driver_cdecl.dll");
+        return folder + L"\\" + file + L"_" + (regions.empty() ? L"" : regions.front()) + L".txt";
+    };
+    WriteText(dir_.file(L"readme_JP.txt"), "jp");
+    StartScript(L"[B]\nFILECOPY=C\nAPPL=A\nDLL=D\nEND=END\n"
+                L"[C]\nSOURCE=readme\nREGION=JP,US\nDESTINATION=" + dir_.file(L"copy.txt") + L"\n"
+                L"[A]\nFILE=program\nOPTION=exit 6\n"
+                L"[D]\nFILE=library\nREGION=EU\nPARAMETER=DWORD,10\n",
+                std::move(hooks));
+    ASSERT_TRUE(window_.WaitFor(WM_SCRIPT_END, 20000));
+    ASSERT_EQ(seen->size(), 3u);
+    EXPECT_EQ((*seen)[0].file, L"readme");
+    EXPECT_EQ((*seen)[0].regions, (std::vector<std::wstring>{L"JP", L"US"}));
+    EXPECT_EQ((*seen)[1].file, L"program");
+    EXPECT_TRUE((*seen)[1].regions.empty());
+    EXPECT_EQ((*seen)[2].regions, std::vector<std::wstring>{L"EU"});
+    EXPECT_EQ(testsupport::ReadBytes(dir_.file(L"copy.txt")), "jp");
+    EXPECT_EQ(engine_.Variables().GetString(L"EXITCODE"), L"9") << "the DLL ran last: 10 - 1";
 }
 
 class UnzipInstallTest : public ActionsTest {
