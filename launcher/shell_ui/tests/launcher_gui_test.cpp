@@ -388,7 +388,13 @@ TEST_P(LauncherEnd, EndWordClosesWindowAndCarriesOutRequest)
 
 INSTANTIATE_TEST_SUITE_P(Words, LauncherEnd,
     ::testing::Values(EndCase{L"END", 0, 0}, EndCase{L"REBOOT", 1, 0}, EndCase{L"REBOOT_RERUN", 1, 1},
-                      EndCase{L"REBOOT_RESUME", 1, 0}, EndCase{L"reboot", 1, 0}));
+                      EndCase{L"REBOOT_RESUME", 1, 0}, EndCase{L"reboot", 1, 0}),
+    [](const ::testing::TestParamInfo<EndCase>& info) {
+        std::string name;
+        for (const wchar_t* p = info.param.word; *p; ++p)
+            name += *p == L'_' ? '_' : static_cast<char>(*p);
+        return name + (info.param.word[0] == L'r' ? "_lower" : "");
+    });
 
 TEST_F(LauncherGui, ScreenWithoutCaptionEndsTheRun)
 {
