@@ -1,6 +1,8 @@
 // CXmlDom against real MSXML: loading, the element and attribute queries and their codes.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "items_fixture.h"
 #include "xml_dom.h"
 
@@ -172,6 +174,48 @@ TEST_F(XmlLoadTest, ReaderHolderKeepsOnlyLoadedDocuments)
     ASSERT_EQ(kXmlOk, LoadXmlDocument(FixturePath(L"query.xml").c_str(), holder));
     EXPECT_EQ(kXmlFailed, LoadXmlDocument(nullptr, holder));
     EXPECT_EQ(nullptr, holder);
+}
+
+// The wrapper joins COM itself when its thread has not, and leaves a thread that already
+// belongs to an apartment (of either model) exactly as it found it.
+TEST(XmlDomApartment, WorksOnAnyThreadAndKeepsTheThreadsComBalance)
+{
+    struct Case {
+        const char* what;
+        bool joinFirst;
+        DWORD model;
+    } cases[] = {
+        {"thread without COM", false, COINIT_APARTMENTTHREADED},
+        {"single-threaded apartment", true, COINIT_APARTMENTTHREADED},
+        {"multithreaded apartment", true, COINIT_MULTITHREADED},
+    };
+    for (const Case& c : cases) {
+        DWORD loaded = 0xFFFFFFFF;
+        size_t found = 0;
+        HRESULT afterwards = E_FAIL;
+        std::thread worker([&] {
+            if (c.joinFirst) {
+                ASSERT_EQ(S_OK, CoInitializeEx(nullptr, c.model));
+            }
+            {
+                CXmlDom dom;
+                loaded = dom.Load(FixturePath(L"query.xml").c_str());
+                XmlNodeList nodes;
+                dom.SelectNodes(nullptr, L"item", nullptr, nullptr, nodes);
+                found = nodes.size();
+            }
+            // S_OK: the thread was left without COM; S_FALSE: it still belongs to its apartment.
+            afterwards = CoInitializeEx(nullptr, c.model);
+            if (SUCCEEDED(afterwards))
+                CoUninitialize();
+            if (c.joinFirst)
+                CoUninitialize();
+        });
+        worker.join();
+        EXPECT_EQ(kXmlOk, loaded) << c.what;
+        EXPECT_EQ(5u, found) << c.what;
+        EXPECT_EQ(c.joinFirst ? S_FALSE : S_OK, afterwards) << c.what;
+    }
 }
 
 // ---- element queries ----
