@@ -43,5 +43,9 @@ wine_session_start() {
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f </dev/null >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1024x768 /f </dev/null >/dev/null 2>&1
     touch "$WINEPREFIX/.prefix-ready"
+  else
+    # Starts the prefix's services with our output redirected, so no test program hands its
+    # stdout to them (ctest would wait for that pipe forever).
+    wine wineboot </dev/null >/dev/null 2>&1
   fi
 }

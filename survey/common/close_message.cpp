@@ -1,0 +1,10 @@
+#include "close_message.h"
+
+namespace survey {
+
+UINT RegisterCloseMessage()
+{
+    return RegisterWindowMessageW(kCloseMessageName);
+}
+
+}  // namespace survey

@@ -1,0 +1,41 @@
+// A link: an owner-drawn push button that shows its text as a link and opens its URL.
+#pragma once
+#include <windows.h>
+#include <string>
+
+#include "gdi_object.h"
+
+namespace framework {
+
+// Opens a URL in the default browser; tests replace it.
+using UrlOpener = void (*)(const wchar_t* url);
+extern UrlOpener g_openUrl;
+void OpenUrlWithShell(const wchar_t* url);
+
+// Only absolute http and https URLs are links; anything else leaves the link without a target.
+bool IsWebUrl(const std::wstring& url);
+
+class LinkControl {
+public:
+    void Attach(HWND dialog, int id);
+    // Returns false (and keeps no target) when the URL is not an absolute http or https URL.
+    bool SetUrl(const std::wstring& url);
+    const std::wstring& url() const { return url_; }
+    void SetText(const std::wstring& text);
+    // Width fitted to the text; the position stays.
+    void SizeToContent();
+
+    HWND hwnd() const { return control_; }
+    int id() const { return id_; }
+    // The dialog forwards its button click and owner-draw for this control.
+    void OnClicked() const;
+    void Draw(const DRAWITEMSTRUCT& item) const;
+
+private:
+    HWND control_ = nullptr;
+    int id_ = 0;
+    std::wstring url_;
+    UniqueFont underlined_;
+};
+
+}  // namespace framework

@@ -1,0 +1,20 @@
+// What Wine cannot show the installer: administrator rights (always granted there), the
+// operating-system version of the ZorvikLink branch, and the directory-id call that Wine
+// leaves unimplemented; plus the fixed waits, so tests need not sleep for seconds.
+#pragma once
+#include <windows.h>
+#include <setupapi.h>
+
+struct InstallerSeams {
+    bool (*hasAdminRights)();
+    bool (*readOsVersion)(OSVERSIONINFOEXW& version);
+    bool (*setDirectoryId)(HINF inf, DWORD id, const wchar_t* path);
+    DWORD closeWaitMs;    // wait after each close broadcast
+    DWORD settleDelayMs;  // pause after a started program ended
+};
+
+InstallerSeams& Seams();  // defaults to the real calls and waits
+InstallerSeams DefaultSeams();
+
+bool HasAdminRights();
+bool ReadOsVersion(OSVERSIONINFOEXW& version);

@@ -1,0 +1,81 @@
+// Real entries of the platform table.
+#include "wsd_platform.h"
+
+#include <winspool.h>
+
+#include <cwchar>
+
+#include "ws_print_types.h"
+
+namespace {
+
+const BYTE UserTypeLayer = 1;  // layer 0 belongs to the WSD API's own types
+
+HRESULT RegisterPrintSchema(IWSDXMLContext* context)
+{
+    HRESULT hr = context->SetNamespaces(PrintNamespaces, 2, UserTypeLayer);
+    if (FAILED(hr))
+        return hr;
+    return context->SetTypes(PrintTypeTable, PrintType_Count, UserTypeLayer);
+}
+
+HRESULT CreateDeviceProxy(const wchar_t* deviceAddress, const wchar_t* localAddress, IWSDXMLContext* context,
+                          IWSDDeviceProxy** deviceProxy)
+{
+    return WSDCreateDeviceProxy(deviceAddress, localAddress, context, deviceProxy);
+}
+
+HRESULT CreateOutboundAttachment(IWSDOutboundAttachment** attachment)
+{
+    return WSDCreateOutboundAttachment(attachment);
+}
+
+// The WSD port monitor answers "DeviceID" on the port's transceive channel with the device's
+// address; the output buffer is 520 bytes.
+DWORD QueryPortDeviceAddress(const wchar_t* portName, wchar_t* address, size_t capacity)
+{
+    if (!portName || !address || capacity == 0)
+        return ERROR_INVALID_PARAMETER;
+    address[0] = L'\0';
+    wchar_t channel[MAX_PATH + 16];
+    if (_snwprintf(channel, ARRAYSIZE(channel), L",XcvPort %s", portName) < 0)
+        return ERROR_INVALID_PARAMETER;
+    channel[ARRAYSIZE(channel) - 1] = L'\0';
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    HANDLE xcv = nullptr;
+    if (!OpenPrinterW(channel, &xcv, &defaults))
+        return GetLastError();
+    wchar_t answer[260] = {};
+    DWORD needed = 0;
+    DWORD status = ERROR_SUCCESS;
+    BOOL sent = XcvDataW(xcv, L"DeviceID", nullptr, 0, reinterpret_cast<BYTE*>(answer), sizeof(answer), &needed,
+                         &status);
+    DWORD error = sent ? status : GetLastError();
+    ClosePrinter(xcv);
+    if (error != ERROR_SUCCESS)
+        return error;
+    answer[ARRAYSIZE(answer) - 1] = L'\0';
+    if (answer[0] == L'\0')
+        return ERROR_NOT_FOUND;
+    if (wcslen(answer) >= capacity)
+        return ERROR_INSUFFICIENT_BUFFER;
+    wcscpy(address, answer);
+    return ERROR_SUCCESS;
+}
+
+const WsdPlatform Real = {
+    RegisterPrintSchema, CreateDeviceProxy, CreateOutboundAttachment, QueryPortDeviceAddress, 60000, 120000,
+};
+
+}  // namespace
+
+const WsdPlatform& RealPlatform()
+{
+    return Real;
+}
+
+WsdPlatform& Platform()
+{
+    static WsdPlatform current = Real;
+    return current;
+}
