@@ -230,6 +230,14 @@ ActionHandler RegisterActionHandler(int id, ActionHandler handler)
     return g_handlers[id].exchange(handler);
 }
 
+void RegisterDefaultActionHandler(int id, ActionHandler handler)
+{
+    if (id < 1 || id > ACT_COUNT)
+        return;
+    ActionHandler none = nullptr;
+    g_handlers[id].compare_exchange_strong(none, handler);
+}
+
 ActionHandler GetActionHandler(int id)
 {
     if (id < 1 || id > ACT_COUNT)

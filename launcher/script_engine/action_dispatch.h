@@ -23,6 +23,8 @@ using ActionHandler = void (*)(CScriptEngine& engine, const ActionCall& call);
 // handler are logged as not available and do nothing.
 ActionHandler RegisterActionHandler(int id, ActionHandler handler);
 ActionHandler GetActionHandler(int id);
+// Registers the handler only when the action has none yet (the engine's own defaults).
+void RegisterDefaultActionHandler(int id, ActionHandler handler);
 
 constexpr int kMaxGosubDepth = 64;
 

@@ -17,7 +17,14 @@ target_link_libraries(kv_script_core PUBLIC common version shell32 ole32)
 
 add_wine_gtest(script_core_tests
   SOURCES
+    ${KV_CORE_DIR}/tests/core/counted_string_test.cpp
+    ${KV_CORE_DIR}/tests/core/debug_log_test.cpp
     ${KV_CORE_DIR}/tests/core/engine_stand_in.cpp
+    ${KV_CORE_DIR}/tests/core/field_list_test.cpp
     ${KV_CORE_DIR}/tests/core/ini_cache_test.cpp
     ${KV_CORE_DIR}/tests/core/ini_tokenizer_test.cpp
+    ${KV_CORE_DIR}/tests/core/launcher_ini_test.cpp
+    ${KV_CORE_DIR}/tests/core/path_helpers_test.cpp
+    ${KV_CORE_DIR}/tests/core/string_helpers_test.cpp
+  RESOURCES ${KV_CORE_DIR}/tests/core/version.rc
   LIBS kv_script_core test_support)

@@ -44,12 +44,13 @@ bool ReadWholeFile(const std::wstring& path, std::vector<wchar_t>& chars)
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > kMaxFileBytes)
         return false;
     const DWORD bytes = static_cast<DWORD>(size.QuadPart);
+    // Room for every byte, a NUL after the last whole character and one spare.
     chars.assign(bytes / sizeof(wchar_t) + 2, L'\0');
-    std::vector<BYTE> raw(bytes + 2, 0);
+    BYTE* target = reinterpret_cast<BYTE*>(chars.data());
     DWORD done = 0;
     while (done < bytes) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), raw.data() + done, bytes - done, &read, nullptr))
+        if (!ReadFile(file.get(), target + done, bytes - done, &read, nullptr))
             return false;
         if (read == 0)
             break;
@@ -57,7 +58,7 @@ bool ReadWholeFile(const std::wstring& path, std::vector<wchar_t>& chars)
     }
     if (done != bytes)
         return false;
-    memcpy(chars.data(), raw.data(), (bytes / sizeof(wchar_t)) * sizeof(wchar_t));
+    chars[bytes / sizeof(wchar_t)] = L'\0';  // an odd last byte is not part of a character
     return true;
 }
 
@@ -74,25 +75,29 @@ struct CIniCache::FileEntry {
     std::unordered_map<std::wstring, const Section*> firstSectionByName;  // folded name -> first in order
 };
 
-// Holds the cache's mutex for one public operation.
+// Holds the cache's lock for one public operation.
 class CIniCache::Lock {
 public:
-    explicit Lock(HANDLE mutex) : mutex_(mutex)
-    {
-        if (mutex_ != nullptr && WaitForSingleObject(mutex_, INFINITE) != WAIT_OBJECT_0)
-            mutex_ = nullptr;
-    }
-    ~Lock()
-    {
-        if (mutex_ != nullptr)
-            ReleaseMutex(mutex_);
-    }
+    explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+    ~Lock() { LeaveCriticalSection(&section_); }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
-    HANDLE mutex_;
+    CRITICAL_SECTION& section_;
 };
+
+namespace {
+
+// Log lines of a parse are written after the lock is released, so a slow log (a message box)
+// never holds up the other threads' reads.
+void WriteLog(const std::vector<std::wstring>& lines)
+{
+    for (const std::wstring& line : lines)
+        KVDebugLog(line.c_str());
+}
+
+}  // namespace
 
 namespace {
 
@@ -186,16 +191,16 @@ private:
 
 }  // namespace
 
-CIniCache::CIniCache() : lock_(CreateMutexW(nullptr, FALSE, nullptr))
+CIniCache::CIniCache()
 {
+    InitializeCriticalSection(&lock_);
     Clear();
 }
 
 CIniCache::~CIniCache()
 {
     files_.clear();
-    if (lock_ != nullptr)
-        CloseHandle(lock_);
+    DeleteCriticalSection(&lock_);
 }
 
 void CIniCache::Clear()
@@ -213,17 +218,26 @@ const CIniCache::FileEntry* CIniCache::FindOrParseFile(const std::wstring& file)
     }
     auto entry = std::make_unique<FileEntry>();
     entry->path = file;
-    try {
-        std::vector<wchar_t> chars;
-        if (!ReadWholeFile(file, chars))
-            return nullptr;
-        FileParser(*entry, pendingLog_).Parse(chars);
-    } catch (const std::bad_alloc&) {
+    if (!ParseFile(file, *entry))
         return nullptr;
-    }
     const FileEntry* result = entry.get();
     files_.emplace(file, std::move(entry));
     return result;
+}
+
+// Reads the file whole and fills the entry's section table; false leaves no entry behind, so
+// the next access tries again.
+bool CIniCache::ParseFile(const std::wstring& path, FileEntry& entry)
+{
+    try {
+        std::vector<wchar_t> chars;
+        if (!ReadWholeFile(path, chars))
+            return false;
+        FileParser(entry, pendingLog_).Parse(chars);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 const IniLine* CIniCache::FindLine(const std::wstring& file, const std::wstring& section, const std::wstring& key)
@@ -244,40 +258,39 @@ const CIniCache::Section* CIniCache::FindSection(const std::wstring& file, const
     return found == entry->firstSectionByName.end() ? nullptr : found->second;
 }
 
-// Log lines of a parse are written after the lock is released, so a slow log (a message box)
-// never holds up the other threads' reads.
-void CIniCache::FlushLog()
+// Called under the lock.
+std::vector<std::wstring> CIniCache::TakeLog()
 {
     std::vector<std::wstring> lines;
-    {
-        Lock lock(lock_);
-        lines.swap(pendingLog_);
-    }
-    for (const std::wstring& line : lines)
-        KVDebugLog(line.c_str());
+    lines.swap(pendingLog_);
+    return lines;
 }
 
 bool CIniCache::KeyExists(const std::wstring& file, const std::wstring& section, const std::wstring& key)
 {
     bool exists = false;
+    std::vector<std::wstring> log;
     {
         Lock lock(lock_);
         exists = FindLine(file, section, key) != nullptr;
+        log = TakeLog();
     }
-    FlushLog();
+    WriteLog(log);
     return exists;
 }
 
 std::wstring CIniCache::GetString(const std::wstring& file, const std::wstring& section, const std::wstring& key)
 {
     std::wstring value;
+    std::vector<std::wstring> log;
     {
         Lock lock(lock_);
         const IniLine* line = FindLine(file, section, key);
         if (line != nullptr && !line->values.empty())
             value = line->values.front();
+        log = TakeLog();
     }
-    FlushLog();
+    WriteLog(log);
     return value;
 }
 
@@ -285,6 +298,7 @@ int CIniCache::GetValues(const std::wstring& file, const std::wstring& section, 
                          ValueList& out)
 {
     bool found = false;
+    std::vector<std::wstring> log;
     {
         Lock lock(lock_);
         const IniLine* line = FindLine(file, section, key);
@@ -292,8 +306,9 @@ int CIniCache::GetValues(const std::wstring& file, const std::wstring& section, 
             out = line->values;
             found = true;
         }
+        log = TakeLog();
     }
-    FlushLog();
+    WriteLog(log);
     return found ? static_cast<int>(out.size()) : 0;
 }
 
@@ -317,6 +332,7 @@ int CIniCache::GetIntList(const std::wstring& file, const std::wstring& section,
 bool CIniCache::GetSection(const std::wstring& file, const std::wstring& section, std::vector<IniLine>& out)
 {
     bool found = false;
+    std::vector<std::wstring> log;
     {
         Lock lock(lock_);
         const Section* lines = FindSection(file, section);
@@ -324,7 +340,8 @@ bool CIniCache::GetSection(const std::wstring& file, const std::wstring& section
             out = lines->lines;
             found = true;
         }
+        log = TakeLog();
     }
-    FlushLog();
+    WriteLog(log);
     return found;
 }

@@ -35,11 +35,14 @@ public:
 private:
     class Lock;
     const FileEntry* FindOrParseFile(const std::wstring& file);
+    bool ParseFile(const std::wstring& path, FileEntry& entry);
     const Section* FindSection(const std::wstring& file, const std::wstring& section);
     const IniLine* FindLine(const std::wstring& file, const std::wstring& section, const std::wstring& key);
-    void FlushLog();
+    std::vector<std::wstring> TakeLog();
 
-    HANDLE lock_;
+    // One lock for every public operation, waited on without time-out. A critical section rather
+    // than a kernel mutex: the same exclusion within the process, without a kernel call per read.
+    CRITICAL_SECTION lock_;
     std::map<std::wstring, std::unique_ptr<FileEntry>> files_;  // by exact path
     std::vector<std::wstring> pendingLog_;                      // log lines of the last parse
 };

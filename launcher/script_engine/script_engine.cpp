@@ -36,8 +36,8 @@ void DoLog(CScriptEngine& engine, const ActionCall& call)
 void RegisterEngineActions()
 {
     RegisterVariableActions();
-    RegisterActionHandler(ACT_LOG, DoLog);
-    RegisterActionHandler(ACT_REMOVEALLMESSAGE, DoRemoveAllMessage);
+    RegisterDefaultActionHandler(ACT_LOG, DoLog);
+    RegisterDefaultActionHandler(ACT_REMOVEALLMESSAGE, DoRemoveAllMessage);
 }
 
 struct EndCode {
@@ -141,7 +141,13 @@ bool CScriptEngine::Stop()
     postTarget_ = 0;
     CloseHandle(thread_);
     thread_ = nullptr;
+    threadId_ = 0;
     return true;
+}
+
+bool CScriptEngine::ThreadRunning() const
+{
+    return thread_ && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT;
 }
 
 bool CScriptEngine::WaitForThreadEnd(DWORD milliseconds) const

@@ -72,7 +72,9 @@ public:
     const std::wstring& IniPath() const { return iniPath_; }
     HWND MainWindow() const { return mainWindow_; }
     HINSTANCE Instance() const { return instance_; }
-    DWORD ThreadId() const { return threadId_; }
+    DWORD ThreadId() const { return threadId_; }  // 0 before Start and after Stop
+    // True while the engine thread exists and has not ended.
+    bool ThreadRunning() const;
     bool EjectAtEnd() const { return ejectAtEnd_ != 0; }
     // The script's end word once the thread has ended (empty before).
     std::wstring EndWord() const;

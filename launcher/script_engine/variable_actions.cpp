@@ -340,12 +340,12 @@ void DoDeleteReg(CScriptEngine& engine, const ActionCall& call)
 
 void RegisterVariableActions()
 {
-    RegisterActionHandler(ACT_LET, DoLet);
-    RegisterActionHandler(ACT_DECRYPT, DoDecrypt);
-    RegisterActionHandler(ACT_GET_HKCU, DoGetHkcu);
-    RegisterActionHandler(ACT_URLENCODE, DoUrlEncode);
-    RegisterActionHandler(ACT_CALC, DoCalc);
-    RegisterActionHandler(ACT_GETSTRING_FROMLIST, DoGetStringFromList);
-    RegisterActionHandler(ACT_RMBACKSLASH, DoRmBackslash);
-    RegisterActionHandler(ACT_DELETEREG, DoDeleteReg);
+    RegisterDefaultActionHandler(ACT_LET, DoLet);
+    RegisterDefaultActionHandler(ACT_DECRYPT, DoDecrypt);
+    RegisterDefaultActionHandler(ACT_GET_HKCU, DoGetHkcu);
+    RegisterDefaultActionHandler(ACT_URLENCODE, DoUrlEncode);
+    RegisterDefaultActionHandler(ACT_CALC, DoCalc);
+    RegisterDefaultActionHandler(ACT_GETSTRING_FROMLIST, DoGetStringFromList);
+    RegisterDefaultActionHandler(ACT_RMBACKSLASH, DoRmBackslash);
+    RegisterDefaultActionHandler(ACT_DELETEREG, DoDeleteReg);
 }

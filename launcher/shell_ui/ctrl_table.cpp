@@ -2,6 +2,7 @@
 #include "ctrl_table.h"
 #include <imm.h>
 #include <cwchar>
+#include <utility>
 #include "engine_bridge.h"
 #include "gdi_objects.h"
 #include "image_table.h"
@@ -265,7 +266,11 @@ DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord)
 void FreeDispCtrlTable()
 {
     ShellState& s = Shell();
-    for (PainRecord* pane = s.panes; pane;) {
+    // Destroying a window sends messages whose handlers walk the table: take the panes out of
+    // the table first so that no handler meets a record that is already freed.
+    PainRecord* panes = std::exchange(s.panes, nullptr);
+    s.paneCount = 0;
+    for (PainRecord* pane = panes; pane;) {
         for (DispCtrlRecord* r = pane->first; r;)
             r = DestroyDispCtrl(r, true);
         PainRecord* next = pane->next;

@@ -6,8 +6,10 @@
 #include <vector>
 #include "conditions.h"
 #include "debug_log.h"
+#include "file_actions.h"
 #include "launcher_ini.h"
 #include "macro_expand.h"
+#include "program_actions.h"
 #include "script_engine.h"
 #include "shell_log.h"
 #include "shell_state.h"
@@ -97,6 +99,8 @@ bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_
     EngineHooks hooks;
     hooks.initVariables = SetStartupVariables;
     hooks.setScreenVariables = SetScreenVariables;
+    hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
+    RegisterFileAndProgramActions();
     return g_engine->Start(iniPath, window, instance, rerunPath ? rerunPath : L"", hooks);
 }
 

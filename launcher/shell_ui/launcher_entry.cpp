@@ -25,11 +25,11 @@ constexpr wchar_t kPipeName[] = L"\\\\.\\pipe\\KELVOR4_EXEC_PIPE";
 
 void NoRunOnceRerun() { LogLine(L"SetRunOnceRerun: rerun registration is not available"); }
 
-void ReadSourceFolder()
+void ReadSourceFolder(const wchar_t* commandLine)
 {
     ShellState& s = Shell();
     int count = 0;
-    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    LPWSTR* args = CommandLineToArgvW(commandLine, &count);
     if (!args)
         return;
     if (count >= 2 && GetFileAttributesW(args[1]) != INVALID_FILE_ATTRIBUTES) {
@@ -379,12 +379,12 @@ void Reboot()
     m.exitWindowsEx(EWX_REBOOT, 0);
 }
 
-int KelvorMain(HINSTANCE instance, int showCommand)
+int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
 {
     (void)showCommand;
     Shell().instance = instance;
     InitShellGlobals();
-    ReadSourceFolder();
+    ReadSourceFolder(commandLine ? commandLine : GetCommandLineW());
     HRESULT com = CoInitialize(nullptr);
     InitCommonControlsIfNew();
     HANDLE mutex = CreateMutexW(nullptr, FALSE, kMutexName);

@@ -4,7 +4,8 @@
 
 namespace shell {
 
-int KelvorMain(HINSTANCE instance, int showCommand);
+// commandLine: the process's own when null.
+int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine = nullptr);
 bool CInfoGetKvsetPas();
 void StartScriptEngine();
 void CleanupOnExit();

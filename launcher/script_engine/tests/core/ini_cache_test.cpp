@@ -228,6 +228,24 @@ TEST(IniCacheBadFiles, AFileWithoutByteOrderMarkIsStillUtf16)
     EXPECT_EQ(L"v", cache.GetString(path, L"S", L"K"));
 }
 
+TEST(IniCacheBadFiles, AHugeFileReadsAsMissing)
+{
+    TempDir dir(L"kvhuge");
+    const std::wstring path = dir.file(L"huge.ini");
+    ASSERT_TRUE(WriteUtf16(path, L"[S]\r\nK=v\r\n"));
+    {
+        // Far more than any script: extended without writing its bytes.
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        LARGE_INTEGER size;
+        size.QuadPart = 200LL * 1024 * 1024;
+        EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+    }
+    CIniCache cache;
+    EXPECT_FALSE(cache.KeyExists(path, L"S", L"K"));
+}
+
 TEST(IniCacheBadFiles, AFolderReadsAsMissing)
 {
     TempDir dir(L"kvdir");

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "engine_messages.h"
+#include "procedures.h"
 #include "script_engine.h"
 #include "variables.h"
 
@@ -263,4 +264,124 @@ TEST_F(EngineRunTest, StopBeforeTheInterfaceIsIdleSendsNothing)
     EXPECT_TRUE(engine_.Stop());
     EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_EQ(0u, window_.Messages().size());
+}
+
+TEST_F(EngineRunTest, SavedVariablesComeBackOnResume)
+{
+    const std::wstring rerun = dir_.file(L"resume\\rerun.ini");
+    {
+        CScriptEngine earlier;
+        earlier.Variables().SetString(L"INSTALLDIR", L"D:\\");
+        earlier.Variables().SetString(L"NOTE", L"say \"hi\"\nbye");
+        earlier.Variables().SetString(L"PXPSD", L"secret");
+        ASSERT_TRUE(earlier.Variables().SaveSection(L"VARIABLE", rerun));
+    }
+    WritePrivateProfileStringW(L"BEGIN", L"RERUN", L"P2", rerun.c_str());  // keeps the file's UTF-16
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\nP2\n[P1]\nINITIALIZE=I\n[P2]\nINITIALIZE=I\n[I]\nEND=END\n", rerun);
+    EndCode();
+    engine_.Stop();
+    EXPECT_EQ(L"D:\\", engine_.Variables().GetString(L"INSTALLDIR"));
+    EXPECT_EQ(L"say \"hi\"\nbye", engine_.Variables().GetString(L"NOTE"));
+    EXPECT_FALSE(engine_.Variables().IsDefined(L"PXPSD"));
+    EXPECT_EQ(L"P2", engine_.Variables().GetString(L"CURRENT_PROC"));
+}
+
+namespace {
+
+std::wstring DetectionStandIn(const std::wstring&, const std::wstring& procedure, CScriptEngine& engine,
+                              const std::wstring& screen, const std::wstring& begin)
+{
+    engine.Variables().SetString(L"DETECT_ARGS", procedure + L"|" + screen + L"|" + begin);
+    return L"END";
+}
+
+}  // namespace
+
+TEST_F(EngineRunTest, DetectionProcedureRunsTheRegisteredLoop)
+{
+    const DetectionLoop previous = RegisterDetectionLoop(DetectionStandIn);
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nInstall_DetectPrinter_Proc\n[Install_DetectPrinter_Proc]\nSCREEN=d.ini\n"
+          L"BEGIN=DB\n");
+    EndCode();
+    engine_.Stop();
+    RegisterDetectionLoop(previous);
+    EXPECT_EQ(L"Install_DetectPrinter_Proc|d.ini|DB", engine_.Variables().GetString(L"DETECT_ARGS"));
+    EXPECT_EQ(0u, window_.Count(WM_SCRIPT_SCREEN));
+    EXPECT_EQ(0u, engine_.ThreadId());
+    EXPECT_FALSE(engine_.ThreadRunning());
+}
+
+TEST(EngineLifetime, WorkFoldersAreDeletedUnlessAnEmergencyRebootKeepsThem)
+{
+    for (const wchar_t* emergency : {L"0", L"1"}) {
+        std::vector<std::wstring> deleted;
+        {
+            CScriptEngine engine;
+            EngineHooks hooks;
+            hooks.deleteFolder = [&deleted](const std::wstring& folder) { deleted.push_back(folder); };
+            // the hooks arrive with Start; a start with no thread work is enough
+            enginetest::RecorderWindow window;
+            testsupport::TempDir dir;
+            WriteIni(dir.file(L"k.ini"), L"[KELVOR]\nSCRIPT=NONE\n");
+            engine.NotifyInterfaceIdle();
+            ASSERT_TRUE(engine.Start(dir.file(L"k.ini"), window.hwnd(), nullptr, L"", hooks));
+            ASSERT_TRUE(window.WaitFor(WM_SCRIPT_END, kWait));
+            engine.Stop();
+            engine.appDownloadFolder = L"C:\\work\\app";
+            engine.appXmlDownloadFolder = L"C:\\work\\appxml";
+            engine.Variables().SetString(L"EMERGENCYREBOOT", emergency);
+        }
+        if (emergency[0] == L'0') {
+            const std::vector<std::wstring> expected = {L"C:\\work\\app", L"C:\\work\\appxml"};
+            EXPECT_EQ(expected, deleted);
+        } else {
+            EXPECT_TRUE(deleted.empty());
+        }
+    }
+}
+
+TEST_F(EngineRunTest, NextThenPrevWalksBetweenTwoScreens)
+{
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nFIRST=\nSECOND=\n"
+          L"[FIRST]\nSCREEN=first.ini\nNEXT_EVENT=ON_NEXT\nEND_EVENT=ON_END\n[ON_NEXT]\nEND=NEXT\n[ON_END]\nEND=END\n"
+          L"[SECOND]\nSCREEN=second.ini\nBEGIN=SECOND_BEGIN\nBACK_EVENT=ON_BACK\n"
+          L"[SECOND_BEGIN]\nLET=REC\n[REC]\n%SEEN_SECOND%=1\n[ON_BACK]\nEND=PREV\n");
+    ASSERT_TRUE(WaitForScreens(1));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"NEXT_EVENT", L"1"));
+    ASSERT_TRUE(WaitForScreens(2));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"BACK_EVENT", L"1"));
+    ASSERT_TRUE(WaitForScreens(3));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"END_EVENT", L"1"));
+    EXPECT_EQ(static_cast<WPARAM>(SCRIPT_END_NORMAL), EndCode());
+    const std::vector<std::wstring> expected = {L"first.ini", L"second.ini", L"first.ini"};
+    EXPECT_EQ(expected, window_.Screens());
+    EXPECT_EQ(L"1", engine_.Variables().GetString(L"SEEN_SECOND"));
+}
+
+namespace {
+
+ULONGLONG ProcessCpuMilliseconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto value = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (value(kernel) + value(user)) / 10000;
+}
+
+}  // namespace
+
+TEST_F(EngineRunTest, PauseWithPendingEventsDoesNotSpin)
+{
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP\n[P]\nSCREEN=s.ini\nHOLD=H\nDONE=D\n[H]\nPAUSE=600\n[D]\nEND=END\n");
+    ASSERT_TRUE(WaitForScreens(1));
+    EXPECT_TRUE(engine_.PostScriptEvent(L"HOLD", nullptr));
+    Sleep(50);
+    EXPECT_TRUE(engine_.PostScriptEvent(L"PENDING", L"x"));  // waits in the queue during the pause
+    const ULONGLONG before = ProcessCpuMilliseconds();
+    Sleep(400);
+    const ULONGLONG used = ProcessCpuMilliseconds() - before;
+    EXPECT_LT(used, 200u) << "the pause must block, not poll";
+    EXPECT_TRUE(engine_.PostScriptEvent(L"DONE", nullptr));
+    EXPECT_EQ(static_cast<WPARAM>(SCRIPT_END_NORMAL), EndCode());
+    EXPECT_EQ(L"x", engine_.Variables().GetString(L"LPARAM"));
 }

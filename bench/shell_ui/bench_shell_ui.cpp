@@ -1,0 +1,213 @@
+// Prints: process start to first screen drawn, launcher against a bare bitmap window; and one
+// WM_SCRIPT_SCREEN rebuild against reloading and drawing one bitmap in a bare window.
+#include <windows.h>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "engine_messages.h"
+#include "launcher_driver.h"
+#include "medium_fixture.h"
+#include "shell_state.h"
+#include "test_support.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr int kStarts = 5;
+constexpr int kRebuilds = 20;
+
+const wchar_t kIni[] = LR"([KELVOR]
+SCRIPT=MAIN
+[MAIN]
+ONLY=
+[ONLY]
+SCREEN=%SRC%\screen.ini
+)";
+
+const wchar_t kScreen[] = LR"([SCREEN]
+CAPTION=Bench
+BACKGROUND=BACK
+PAIN=PANE_A,PANE_B
+[BACK]
+FILE=%BITMAP%\BG.BMP
+FILLTYPE=STRETCH
+[PANE_A]
+AREA=0,0,789,199
+CONTROL=TXT,B1,B2,CHK
+[TXT]
+CLASS=KELVOR_TEXT
+AREA=10,10,500,40
+TEXT=Benchmark screen with a few controls
+[B1]
+CLASS=KELVOR_BUTTON
+AREA=10,60,130,92
+TEXT=One
+BUTTONCOLOR=TEST
+BUTTONSIZE=T
+[B2]
+CLASS=KELVOR_BUTTON
+AREA=150,60,270,92
+TEXT=Two
+BUTTONCOLOR=TEST
+BUTTONSIZE=T
+[CHK]
+CLASS=KELVOR_CHECKBOX
+AREA=300,60,500,84
+TEXT=Check
+[PANE_B]
+AREA=0,200,789,399
+CONTROL=R1,R2
+[R1]
+CLASS=KELVOR_RADIOBUTTON
+AREA=10,10,200,34
+TEXT=One
+FLAG=TRUE
+[R2]
+CLASS=KELVOR_RADIOBUTTON
+AREA=10,50,200,74
+TEXT=Two
+)";
+
+double Now()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return 1000.0 * c.QuadPart / f.QuadPart;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y)
+{
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+// Milliseconds from CreateProcess until a visible window of the class shows the background colour.
+double StartToFirstDraw(const std::wstring& exe, const std::wstring& argument, const wchar_t* windowClass)
+{
+    std::wstring command = L"\"" + exe + L"\" " + argument;
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    double start = Now();
+    if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    double elapsed = -1;
+    HWND window = nullptr;
+    while (Now() - start < 30000) {
+        window = FindWindowW(windowClass, nullptr);
+        if (window && IsWindowVisible(window) && ScreenPixel(window, 700, 300) == kBackground) {
+            elapsed = Now() - start;
+            break;
+        }
+        Sleep(2);
+    }
+    if (window)
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return elapsed;
+}
+
+// The floor of a rebuild: reload the bitmap from its file and draw it into the window.
+constexpr UINT kReload = WM_APP + 1;
+std::wstring g_bitmapPath;
+
+LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kReload)
+        return DefWindowProcW(window, message, wParam, lParam);
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, g_bitmapPath.c_str(), IMAGE_BITMAP, 0, 0,
+                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof(info), &info);
+    StretchBlt(dc, 0, 0, 790, 530, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    DeleteObject(bitmap);
+    return 0;
+}
+
+double FloorRebuild()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = FloorProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"BenchFloor";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Floor", WS_OVERLAPPED | WS_CAPTION, 0, 0, 790, 560, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+    ShowWindow(window, SW_SHOW);
+    std::vector<double> times;
+    for (int i = 0; i < kRebuilds; ++i) {
+        double t = Now();
+        SendMessageW(window, kReload, 0, 0);
+        times.push_back(Now() - t);
+    }
+    DestroyWindow(window);
+    return Median(times);
+}
+
+double LauncherRebuild(const std::wstring& medium)
+{
+    LauncherRun run(medium);
+    HWND window = run.WaitForVisibleWindow(20000);
+    if (!window)
+        return -1;
+    WaitForPixel(window, 700, 300, kBackground, 5000);
+    std::wstring list = script_msg::BuildStringList({medium + L"\\screen.ini"});
+    std::vector<double> times;
+    for (int i = 0; i < kRebuilds; ++i) {
+        double t = Now();
+        SendMessageW(window, WM_SCRIPT_SCREEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
+        times.push_back(Now() - t);
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    run.WaitForExit(10000);
+    return Median(times);
+}
+
+}  // namespace
+
+int main()
+{
+    testsupport::TempDir dir(L"kvbench");
+    WriteSkins(dir.path());
+    WriteIni(dir.file(L"Kelvor4.ini"), kIni);
+    WriteIni(dir.file(L"screen.ini"), kScreen);
+    g_bitmapPath = dir.path() + L"\\res\\bitmap\\BG.BMP";
+    std::wstring bin = testsupport::ProgramDir();
+    std::wstring kelvor = testsupport::JoinPath(bin, L"Kelvor.exe");
+    std::wstring bare = testsupport::JoinPath(bin, L"bench_bare_window.exe");
+
+    std::vector<double> launcherStart, bareStart;
+    for (int i = 0; i < kStarts; ++i) {
+        launcherStart.push_back(StartToFirstDraw(kelvor, L"\"" + dir.path() + L"\"", shell::kMainClassName));
+        bareStart.push_back(StartToFirstDraw(bare, g_bitmapPath, L"BenchBareWindow"));
+    }
+    double ls = Median(launcherStart), bs = Median(bareStart);
+    printf("start to first screen drawn (median of %d): Kelvor %.1f ms, bare bitmap window %.1f ms, ratio %.2f\n",
+           kStarts, ls, bs, bs > 0 ? ls / bs : 0.0);
+    double floor = FloorRebuild();
+    double rebuild = LauncherRebuild(dir.path());
+    printf("one screen rebuild (median of %d): WM_SCRIPT_SCREEN %.2f ms, bare bitmap reload and draw %.2f ms, "
+           "ratio %.2f\n",
+           kRebuilds, rebuild, floor, floor > 0 ? rebuild / floor : 0.0);
+    return 0;
+}

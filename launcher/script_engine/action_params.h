@@ -1,0 +1,41 @@
+// What the file and program actions share: reading keys of their parameter section, the region
+// rule for FILE values, the wait seam and the result variables.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include "action_dispatch.h"
+
+class CScriptEngine;
+
+// One parameter section of the current script file, as the action's argument names it.
+class ParameterSection {
+public:
+    ParameterSection(CScriptEngine& engine, const ActionCall& call);
+    std::wstring Raw(const wchar_t* key) const;       // first value as stored; "" when missing
+    std::wstring Expanded(const wchar_t* key) const;  // first value expanded
+    std::vector<std::wstring> All(const wchar_t* key) const;  // every value as stored
+
+private:
+    CScriptEngine& engine_;
+    std::wstring file_;
+    std::wstring section_;
+};
+
+// FILE with its REGION values resolved to one expanded path (language and region rule of the
+// launcher); without that rule in the program, the file is only expanded.
+std::wstring ResolveRegionFile(CScriptEngine& engine, const std::wstring& file,
+                               const std::vector<std::wstring>& regions);
+
+void SetExitCode(CScriptEngine& engine, int code);
+
+// Pauses that tests shorten (the retry and search delays of the actions).
+struct ActionSeams {
+    void (*sleep)(DWORD milliseconds);
+};
+ActionSeams& GetActionSeams();
+
+// Paths are bounded to 260 code units including the terminator.
+constexpr size_t kMaxPathChars = 259;
+inline bool FitsPath(const std::wstring& path) { return path.size() <= kMaxPathChars; }

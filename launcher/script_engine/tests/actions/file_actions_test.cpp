@@ -1,0 +1,173 @@
+// MKDIR, RMDIR, FILECOPY, WRITEPPSTRING and DELETE_FOLDER through the dispatcher, and the folder
+// helpers that the download code shares.
+#include <gtest/gtest.h>
+
+#include "actions_fixture.h"
+#include "file_actions.h"
+
+using namespace actionstest;
+
+namespace {
+
+class FileActionsTest : public ActionsTest {};
+
+TEST_F(FileActionsTest, MkdirCreatesEveryMissingFolderAndReportsInItsVariable)
+{
+    Run(L"[MAIN]\nMKDIR=%DIR%\\a\\b\\c\n");
+    EXPECT_EQ(Var(L"MKDIR"), L"0");
+    EXPECT_TRUE(FolderExists(dir_.file(L"a\\b\\c")));
+    Run(L"[MAIN]\nMKDIR=%DIR%\\a\\b\\c\n");
+    EXPECT_EQ(Var(L"MKDIR"), L"0") << "an existing folder counts as made";
+}
+
+TEST_F(FileActionsTest, MkdirFailures)
+{
+    WriteText(dir_.file(L"plain"), "x");
+    Run(L"[MAIN]\nMKDIR=%DIR%\\plain\\sub\n");
+    EXPECT_EQ(Var(L"MKDIR"), L"1") << "parent is a file";
+
+    // A path over 259 characters is refused whole: no part of it is created.
+    Set(L"LONG", dir_.file(L"first\\") + std::wstring(300 - dir_.path().size(), L'x'));
+    Run(L"[MAIN]\nMKDIR=%LONG%\n");
+    EXPECT_EQ(Var(L"MKDIR"), L"1");
+    EXPECT_FALSE(FolderExists(dir_.file(L"first")));
+}
+
+TEST_F(FileActionsTest, RmdirRemovesOnlyEmptyFolders)
+{
+    CreateDirectoryW(dir_.file(L"empty").c_str(), nullptr);
+    CreateDirectoryW(dir_.file(L"full").c_str(), nullptr);
+    WriteText(dir_.file(L"full\\f.txt"), "x");
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* result;
+        bool remains;
+    } cases[] = {{L"empty", L"0", false}, {L"full", L"1", true}, {L"missing", L"1", false}};
+    for (const Case& c : cases) {
+        Run(L"[MAIN]\nRMDIR=%DIR%\\" + std::wstring(c.folder) + L"\n");
+        EXPECT_EQ(Var(L"RMDIR"), c.result) << c.folder;
+        EXPECT_EQ(FolderExists(dir_.file(c.folder)), c.remains) << c.folder;
+    }
+}
+
+TEST_F(FileActionsTest, DeleteFolderRemovesATreeWithReadOnlyFilesAndTheFolderItself)
+{
+    CreateDirectoryW(dir_.file(L"tree").c_str(), nullptr);
+    CreateDirectoryW(dir_.file(L"tree\\sub").c_str(), nullptr);
+    CreateDirectoryW(dir_.file(L"tree\\sub\\deeper").c_str(), nullptr);
+    WriteText(dir_.file(L"tree\\a.txt"), "a");
+    WriteText(dir_.file(L"tree\\sub\\deeper\\ro.txt"), "b");
+    SetFileAttributesW(dir_.file(L"tree\\sub\\deeper\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(dir_.file(L"tree\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    Run(L"[MAIN]\nDELETE_FOLDER=%DIR%\\tree\n");
+    EXPECT_FALSE(FolderExists(dir_.file(L"tree")));
+    EXPECT_TRUE(FolderExists(dir_.path()));
+}
+
+TEST_F(FileActionsTest, DeleteFolderTreeAtDepthZeroKeepsTheFolder)
+{
+    const std::wstring tree = dir_.file(L"keep");
+    CreateDirectoryW(tree.c_str(), nullptr);
+    CreateDirectoryW((tree + L"\\sub").c_str(), nullptr);
+    WriteText(tree + L"\\sub\\f", "f");
+    WriteText(tree + L"\\g", "g");
+    EXPECT_EQ(DeleteFolderTree(tree, 0), 0u);
+    EXPECT_TRUE(FolderExists(tree));
+    EXPECT_FALSE(FolderExists(tree + L"\\sub"));
+    EXPECT_FALSE(FileExists(tree + L"\\g"));
+
+    EXPECT_EQ(DeleteFolderTree(dir_.file(L"missing"), 1), kFileActionFailed);
+    WriteText(dir_.file(L"file"), "x");
+    EXPECT_EQ(DeleteFolderTree(dir_.file(L"file"), 1), kFileActionFailed) << "a file is not a folder";
+    EXPECT_TRUE(FileExists(dir_.file(L"file")));
+}
+
+TEST_F(FileActionsTest, DeleteFolderTreeGoesOnPastAnEntryThatCannotBeDeleted)
+{
+    const std::wstring tree = dir_.file(L"busy");
+    CreateDirectoryW(tree.c_str(), nullptr);
+    WriteText(tree + L"\\held", "h");
+    WriteText(tree + L"\\free", "f");
+    HANDLE held = CreateFileW((tree + L"\\held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(DeleteFolderTree(tree, 1), kFileActionFailed);
+    EXPECT_FALSE(FileExists(tree + L"\\free")) << "the walk continues after a failure";
+    CloseHandle(held);
+}
+
+TEST_F(FileActionsTest, CreateDirectoryRetryResults)
+{
+    EXPECT_EQ(CreateDirectoryRetry(dir_.file(L"new")), kFolderCreated);
+    EXPECT_EQ(CreateDirectoryRetry(dir_.file(L"new")), kFolderExists);
+    WriteText(dir_.file(L"file"), "x");
+    EXPECT_EQ(CreateDirectoryRetry(dir_.file(L"file")), kFileActionFailed) << "a file of that name is no folder";
+    EXPECT_EQ(CreateDirectoryRetry(dir_.file(L"no\\parent")), kFileActionFailed);
+    EXPECT_TRUE(Sleeps().empty()) << "only access denied is retried";
+}
+
+TEST_F(FileActionsTest, HasMatchingFileIgnoresFolders)
+{
+    CreateDirectoryW(dir_.file(L"only_folder.pkg").c_str(), nullptr);
+    EXPECT_FALSE(HasMatchingFile(dir_.file(L"*.pkg")));
+    WriteText(dir_.file(L"real.pkg"), "x");
+    EXPECT_TRUE(HasMatchingFile(dir_.file(L"*.pkg")));
+    EXPECT_TRUE(HasMatchingFile(dir_.file(L"real.pkg")));
+    EXPECT_FALSE(HasMatchingFile(dir_.file(L"none.pkg")));
+}
+
+TEST_F(FileActionsTest, FileCopyCopiesAndClearsReadOnly)
+{
+    WriteText(dir_.file(L"src.txt"), "payload");
+    SetFileAttributesW(dir_.file(L"src.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    Set(L"LPARAM", L"x");
+    Run(L"[MAIN]\nFILECOPY=COPY\n[COPY]\nSOURCE=%DIR%\\src.txt\nDESTINATION=%DIR%\\dst.txt\nCAPTION=Copying\n");
+    EXPECT_EQ(Var(L"LPARAM"), L"0");
+    EXPECT_EQ(testsupport::ReadBytes(dir_.file(L"dst.txt")), "payload");
+    const DWORD attributes = GetFileAttributesW(dir_.file(L"dst.txt").c_str());
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+    SetFileAttributesW(dir_.file(L"src.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FileActionsTest, FileCopyWithoutSourceCopiesNothingAndReportsZero)
+{
+    Set(L"LPARAM", L"x");
+    Run(L"[MAIN]\nFILECOPY=COPY\n[COPY]\nDESTINATION=%DIR%\\dst.txt\n");
+    EXPECT_EQ(Var(L"LPARAM"), L"0");
+    EXPECT_FALSE(FileExists(dir_.file(L"dst.txt")));
+}
+
+TEST_F(FileActionsTest, FileCopyFailureReportsTheShellCodeAndLogs)
+{
+    enginetest::LogCapture log;
+    Run(L"[MAIN]\nFILECOPY=COPY\n[COPY]\nSOURCE=%DIR%\\missing.txt\nDESTINATION=%DIR%\\dst.txt\n");
+    EXPECT_NE(Var(L"LPARAM"), L"0");
+    EXPECT_FALSE(Var(L"LPARAM").empty());
+    EXPECT_TRUE(log.Contains(L"FileCopy Error(" + Var(L"LPARAM") + L") From " + dir_.file(L"missing.txt")));
+    EXPECT_FALSE(FileExists(dir_.file(L"dst.txt")));
+}
+
+TEST_F(FileActionsTest, WritePPStringWritesExpandedValuesAndEmptyTexts)
+{
+    Set(L"VAL", L"expanded");
+    Set(L"SEC", L"Options");
+    Run(L"[MAIN]\nWRITEPPSTRING=W1\nWRITEPPSTRING=W2\n"
+        L"[W1]\nSOURCE=%DIR%\\out.ini\nSECTION=%SEC%\nKEY=Name\nVALUE=%VAL%\n"
+        L"[W2]\nSOURCE=%DIR%\\out.ini\nSECTION=%SEC%\nKEY=Empty\n");
+    wchar_t text[64] = {};
+    GetPrivateProfileStringW(L"Options", L"Name", L"?", text, 64, dir_.file(L"out.ini").c_str());
+    EXPECT_STREQ(text, L"expanded");
+    GetPrivateProfileStringW(L"Options", L"Empty", L"?", text, 64, dir_.file(L"out.ini").c_str());
+    EXPECT_STREQ(text, L"") << "an empty VALUE writes an empty value rather than deleting the key";
+}
+
+TEST_F(FileActionsTest, MkdirWithoutValueIsRefusedByTheDispatcher)
+{
+    enginetest::LogCapture log;
+    Set(L"MKDIR", L"unchanged");
+    Run(L"[MAIN]\nMKDIR\nRMDIR=%DIR%\\none\n");
+    EXPECT_TRUE(log.Contains(L"MKDIR has no parameter."));
+    EXPECT_EQ(Var(L"MKDIR"), L"unchanged");
+    EXPECT_EQ(Var(L"RMDIR"), L"1") << "the section goes on";
+}
+
+}  // namespace
