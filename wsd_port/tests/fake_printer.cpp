@@ -328,6 +328,8 @@ private:
             auto request = static_cast<const CANCEL_JOB_REQUEST_TYPE*>(body);
             p.Record(L"CancelJob");
             p.cancelledJobId = request->JobId;
+            if (p.cancelSilent)
+                return false;
             if (FAILED(p.cancelFault)) {
                 result.SetFault(p.cancelFault);
                 return true;

@@ -57,6 +57,7 @@ public:
     bool completesAfterAbort = false;               // keeps the callback of an aborted send
     HRESULT writeResult = S_OK;
     HRESULT cancelFault = S_OK;
+    bool cancelSilent = false;                      // CancelJob is never answered
 
     // ---- what the printer saw ----
     std::vector<std::wstring> log;  // requests in order, e.g. L"GetPrinterElements wprt:DefaultPrintTicket"

@@ -286,6 +286,20 @@ TEST_F(PortTableTest, CancelSendsTheJobId)
     ExpectAllReleased();
 }
 
+TEST_F(PortTableTest, SilentPrinterFailsTheCancelWithinTheRequestLimit)
+{
+    Platform().requestTimeoutMs = 100;
+    HANDLE port = Open();
+    ASSERT_NE(nullptr, port);
+    printer.cancelSilent = true;
+    DWORD started = GetTickCount();
+    EXPECT_FALSE(table.CancelPortJob(port));
+    EXPECT_LT(GetTickCount() - started, 3000u);
+    EXPECT_TRUE(Logged(L"Abort CancelJob"));
+    table.ClosePortHandle(port);
+    ExpectAllReleased();
+}
+
 TEST_F(PortTableTest, JobStatusEventsReachTheSilentSink)
 {
     HANDLE port = Open();
