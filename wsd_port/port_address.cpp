@@ -3,24 +3,15 @@
 
 #include <windows.h>
 #include <rpc.h>
-#include <winspool.h>
 
 #include <cwchar>
 #include <vector>
 
 #include "port_connection.h"
+#include "spooler_library.h"
 #include "wsd_platform.h"
 
 namespace {
-
-struct PrinterHandle {
-    HANDLE value = nullptr;
-    ~PrinterHandle()
-    {
-        if (value)
-            ClosePrinter(value);
-    }
-};
 
 const size_t DeviceAddressCapacity = 260;  // the monitor answers in a 520-byte buffer
 
@@ -28,19 +19,24 @@ const size_t DeviceAddressCapacity = 260;  // the monitor answers in a 520-byte 
 
 std::wstring PortNameOfPrinter(const wchar_t* printerName)
 {
-    PrinterHandle printer;
-    if (!OpenPrinterW(const_cast<wchar_t*>(printerName), &printer.value, nullptr)) {
+    SpoolerLibrary spooler;
+    if (!spooler) {
+        LogPortFailure(L"loading the spooler library", L"LoadSystemLibrary", HRESULT_FROM_WIN32(GetLastError()));
+        return {};
+    }
+    ScopedPrinter printer(spooler);
+    if (!spooler.openPrinter(const_cast<wchar_t*>(printerName), printer.put(), nullptr)) {
         LogPortFailure(L"opening the printer of a WSD port", L"OpenPrinterW", HRESULT_FROM_WIN32(GetLastError()));
         return {};
     }
     DWORD needed = 0;
-    if (GetPrinterW(printer.value, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+    if (spooler.getPrinter(printer.get(), 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
         needed < sizeof(PRINTER_INFO_2W)) {
         LogPortFailure(L"sizing the printer information", L"GetPrinterW", HRESULT_FROM_WIN32(GetLastError()));
         return {};
     }
     std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer.value, 2, buffer.data(), needed, &needed)) {
+    if (!spooler.getPrinter(printer.get(), 2, buffer.data(), needed, &needed)) {
         LogPortFailure(L"reading the printer information", L"GetPrinterW", HRESULT_FROM_WIN32(GetLastError()));
         return {};
     }

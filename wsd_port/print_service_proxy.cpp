@@ -105,7 +105,7 @@ WSD_OPERATION PrinterServiceTypeEvents[PrinterEvent_Count] = {
 };
 
 WSD_PORT_TYPE PrinterServiceTypePortType = {
-    0, PrinterOp_Count + PrinterEvent_Count, PrinterServiceTypeOperations, WSD_PT_HTTP};
+    0, PrinterOp_Count, PrinterServiceTypeOperations, WSD_PT_HTTP};
 
 CPrinterServiceTypeProxy::~CPrinterServiceTypeProxy()
 {

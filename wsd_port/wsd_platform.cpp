@@ -1,10 +1,10 @@
 // Real entries of the platform table.
 #include "wsd_platform.h"
 
-#include <winspool.h>
 
 #include <cwchar>
 
+#include "spooler_library.h"
 #include "ws_print_types.h"
 
 namespace {
@@ -41,19 +41,21 @@ DWORD QueryPortDeviceAddress(const wchar_t* portName, wchar_t* address, size_t c
     if (_snwprintf(channel, ARRAYSIZE(channel), L",XcvPort %s", portName) < 0)
         return ERROR_INVALID_PARAMETER;
     channel[ARRAYSIZE(channel) - 1] = L'\0';
+    SpoolerLibrary spooler;
+    if (!spooler)
+        return ERROR_PROC_NOT_FOUND;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    HANDLE xcv = nullptr;
-    if (!OpenPrinterW(channel, &xcv, &defaults))
+    ScopedPrinter xcv(spooler);
+    if (!spooler.openPrinter(channel, xcv.put(), &defaults))
         return GetLastError();
     wchar_t answer[260] = {};
     DWORD needed = 0;
     DWORD status = ERROR_SUCCESS;
-    BOOL sent = XcvDataW(xcv, L"DeviceID", nullptr, 0, reinterpret_cast<BYTE*>(answer), sizeof(answer), &needed,
-                         &status);
-    DWORD error = sent ? status : GetLastError();
-    ClosePrinter(xcv);
-    if (error != ERROR_SUCCESS)
-        return error;
+    if (!spooler.xcvData(xcv.get(), L"DeviceID", nullptr, 0, reinterpret_cast<BYTE*>(answer), sizeof(answer),
+                         &needed, &status))
+        return GetLastError();
+    if (status != ERROR_SUCCESS)
+        return status;
     answer[ARRAYSIZE(answer) - 1] = L'\0';
     if (answer[0] == L'\0')
         return ERROR_NOT_FOUND;
