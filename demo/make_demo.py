@@ -206,7 +206,7 @@ TEXTCOLOR=20,40,90
 [INTRO]
 CLASS=KELVOR_TEXT
 AREA=10,60,700,160
-TEXT=This demo medium shows the skinned launcher with its text, bitmap buttons, check boxes and radio buttons. Use the mouse or Tab with the arrow keys and Space to move between the controls.
+TEXT=This demo medium shows the skinned launcher with its texts and bitmap buttons together with check boxes and radio buttons. Use the mouse or Tab with the arrow keys and Space to move between the controls.
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 
