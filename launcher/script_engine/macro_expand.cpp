@@ -47,104 +47,87 @@ std::wstring MacroExpander::Expand(const std::wstring& text) const
     return ExpandVariableMacros(ExpandRegistryMacros(ExpandIniMacros(text)));
 }
 
-std::wstring MacroExpander::ExpandIniMacros(const std::wstring& text) const
+namespace {
+
+// Walks the references between pairs of a mark; resolve appends the value of one reference and
+// returns true, or returns false and the reference stays in the text as written. An unclosed mark
+// and everything after it is kept as it stands.
+template <typename Resolve>
+std::wstring ExpandReferences(const std::wstring& text, wchar_t mark, Resolve resolve)
 {
     std::wstring out;
     size_t pos = 0;
     while (pos < text.size()) {
-        const size_t open = text.find(L'`', pos);
+        const size_t open = text.find(mark, pos);
         if (open == std::wstring::npos) {
             out.append(text, pos, std::wstring::npos);
             break;
         }
         out.append(text, pos, open - pos);
-        const size_t close = FindClose(text, open, L'`');
+        const size_t close = FindClose(text, open, mark);
         if (close == std::wstring::npos) {
             out.append(text, open, std::wstring::npos);
             break;
         }
         const std::wstring reference = text.substr(open + 1, close - open - 1);
-        ValueList parts;
-        SplitValueList(reference, parts, L';');
-        for (std::wstring& part : parts)
-            part = Expand(part);
-        bool resolved = false;
-        for (size_t keyIndex = 2; keyIndex <= 3 && keyIndex < parts.size() && !resolved; ++keyIndex) {
-            if (cache_.KeyExists(parts[0], parts[1], parts[keyIndex])) {
-                out += ExpandEscapes(cache_.GetString(parts[0], parts[1], parts[keyIndex]));
-                resolved = true;
-            }
-        }
-        if (!resolved)
-            out += L'`' + reference + L'`';
+        if (!resolve(reference, out))
+            out += mark + reference + mark;
         pos = close + 1;
     }
     return out;
+}
+
+}  // namespace
+
+ValueList MacroExpander::ExpandedParts(const std::wstring& reference) const
+{
+    ValueList parts;
+    SplitValueList(reference, parts, L';');
+    for (std::wstring& part : parts)
+        part = Expand(part);
+    return parts;
+}
+
+std::wstring MacroExpander::ExpandIniMacros(const std::wstring& text) const
+{
+    return ExpandReferences(text, L'`', [this](const std::wstring& reference, std::wstring& out) {
+        const ValueList parts = ExpandedParts(reference);
+        for (size_t keyIndex = 2; keyIndex <= 3 && keyIndex < parts.size(); ++keyIndex) {
+            if (cache_.KeyExists(parts[0], parts[1], parts[keyIndex])) {
+                out += ExpandEscapes(cache_.GetString(parts[0], parts[1], parts[keyIndex]));
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 std::wstring MacroExpander::ExpandRegistryMacros(const std::wstring& text) const
 {
-    std::wstring out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t open = text.find(L'@', pos);
-        if (open == std::wstring::npos) {
-            out.append(text, pos, std::wstring::npos);
-            break;
-        }
-        out.append(text, pos, open - pos);
-        const size_t close = FindClose(text, open, L'@');
-        if (close == std::wstring::npos) {
-            out.append(text, open, std::wstring::npos);
-            break;
-        }
-        const std::wstring reference = text.substr(open + 1, close - open - 1);
-        ValueList parts;
-        SplitValueList(reference, parts, L';');
-        for (std::wstring& part : parts)
-            part = Expand(part);
-        bool resolved = false;
-        if (parts.size() == 2 || parts.size() == 3) {
-            const RegView view = parts.size() == 3 ? reg::ViewFromPart(parts[2]) : RegView::Default;
-            if (reg::ValueExists(view, parts[0], parts[1])) {
-                out += reg::ReadValueText(view, parts[0], parts[1]);
-                resolved = true;
-            }
-        }
-        if (!resolved)
-            out += L'@' + reference + L'@';
-        pos = close + 1;
-    }
-    return out;
+    return ExpandReferences(text, L'@', [this](const std::wstring& reference, std::wstring& out) {
+        const ValueList parts = ExpandedParts(reference);
+        if (parts.size() != 2 && parts.size() != 3)
+            return false;
+        const RegView view = parts.size() == 3 ? reg::ViewFromPart(parts[2]) : RegView::Default;
+        if (!reg::ValueExists(view, parts[0], parts[1]))
+            return false;
+        out += reg::ReadValueText(view, parts[0], parts[1]);
+        return true;
+    });
 }
 
 std::wstring MacroExpander::ExpandVariableMacros(const std::wstring& text) const
 {
-    std::wstring out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t open = text.find(L'%', pos);
-        if (open == std::wstring::npos) {
-            out.append(text, pos, std::wstring::npos);
-            break;
-        }
-        out.append(text, pos, open - pos);
-        const size_t close = FindClose(text, open, L'%');
-        if (close == std::wstring::npos) {
-            out.append(text, open, std::wstring::npos);
-            break;
-        }
-        const std::wstring name = text.substr(open + 1, close - open - 1);
+    return ExpandReferences(text, L'%', [this](const std::wstring& name, std::wstring& out) {
         std::wstring value;
         if (!variables_.Lookup(name, value))
-            out += L'%' + name + L'%';
-        else if (maskSecrets_ && !value.empty() && variables_.IsSecret(name))
+            return false;
+        if (maskSecrets_ && !value.empty() && variables_.IsSecret(name))
             out += kSecretMask;
         else
             out += value;
-        pos = close + 1;
-    }
-    return out;
+        return true;
+    });
 }
 
 // ---- the one engine, reached through its global pointer ----

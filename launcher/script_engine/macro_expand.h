@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <string>
 
+#include "ini_tokenizer.h"
+
 class CIniCache;
 class KV4VARMACRO;
 
@@ -20,6 +22,9 @@ public:
     std::wstring ExpandVariableMacros(const std::wstring& text) const;
 
 private:
+    // The parts of a reference split at ";", each expanded on its own.
+    ValueList ExpandedParts(const std::wstring& reference) const;
+
     KV4VARMACRO& variables_;
     CIniCache& cache_;
     bool maskSecrets_;
