@@ -46,6 +46,40 @@ enum PrintNameIndex {
     PrintName_DeviceId,
     PrintName_JobId,
     PrintName_PrintTicket,
+    PrintName_RequestedElements,
+    PrintName_Name,
+    PrintName_PrinterElements,
+    PrintName_Valid,
+    PrintName_DocumentDescription,
+    PrintName_DocumentId,
+    PrintName_Compression,
+    PrintName_Format,
+    PrintName_DocumentName,
+    PrintName_LastDocument,
+    PrintName_JobStatus,
+    PrintName_JobState,
+    PrintName_JobStateReasons,
+    PrintName_KOctetsProcessed,
+    PrintName_MediaSheetsCompleted,
+    PrintName_NumberOfDocuments,
+    PrintName_EventRate,
+    PrintName_ColorSupported,
+    PrintName_MultipleDocumentJobsSupported,
+    PrintName_PagesPerMinute,
+    PrintName_PrinterName,
+    PrintName_PrinterInfo,
+    PrintName_PrinterLocation,
+    PrintName_PrinterEventRate,
+    PrintName_Storage,
+    PrintName_Consumables,
+    PrintName_InputBins,
+    PrintName_OutputBins,
+    PrintName_PrinterCurrentTime,
+    PrintName_PrinterState,
+    PrintName_PrinterPrimaryStateReason,
+    PrintName_PrinterStateReasons,
+    PrintName_ActiveConditions,
+    PrintName_QueuedJobCount,
     PrintName_Count
 };
 extern WSDXML_NAME PrintNames[PrintName_Count];
@@ -81,6 +115,12 @@ enum PrintTypeIndex {
 };
 extern WSDXML_TYPE PrintTypes[PrintType_Count];
 extern const PCWSDXML_TYPE PrintTypeTable[PrintType_Count];
+extern const size_t PrintTypeProgramSizes[PrintType_Count];  // bytes of each type's program
+
+// Layer the WS-Print namespaces and types are registered on; the serialiser programs encode it
+// into every name and type reference.
+const BYTE PrintTypeLayer = 1;  // layer 0 belongs to the WSD API's own types
+const WORD PrintNamespaceIndex = 0;  // position in PrintNamespaces
 
 // ---- message bodies --------------------------------------------------------------------------
 

@@ -9,14 +9,12 @@
 
 namespace {
 
-const BYTE UserTypeLayer = 1;  // layer 0 belongs to the WSD API's own types
-
 HRESULT RegisterPrintSchema(IWSDXMLContext* context)
 {
-    HRESULT hr = context->SetNamespaces(PrintNamespaces, 2, UserTypeLayer);
+    HRESULT hr = context->SetNamespaces(PrintNamespaces, 2, PrintTypeLayer);
     if (FAILED(hr))
         return hr;
-    return context->SetTypes(PrintTypeTable, PrintType_Count, UserTypeLayer);
+    return context->SetTypes(PrintTypeTable, PrintType_Count, PrintTypeLayer);
 }
 
 HRESULT CreateDeviceProxy(const wchar_t* deviceAddress, const wchar_t* localAddress, IWSDXMLContext* context,
