@@ -716,20 +716,20 @@ bool StartsDisabled(const DispCtrlRecord& r)
     return !r.enable;
 }
 
-bool CreateSkin(DispCtrlRecord& r, const CreateSpec& spec)
+bool CreateSkin(DispCtrlRecord& r, const CreateSpec& skin)
 {
-    if (spec.kind == kKindRadio && !r.visible)
+    if (skin.kind == kKindRadio && !r.visible)
         return true;
     HCURSOR cursor = StartsDisabled(r) ? nullptr : Shell().handCursor;
-    if (!RegisterCtrlClass(r, spec.proc, 0, cursor, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))))
+    if (!RegisterCtrlClass(r, skin.proc, 0, cursor, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))))
         return false;
-    DWORD exStyle = spec.kind == kKindButton ? WS_EX_TRANSPARENT : WS_EX_CONTROLPARENT;
+    DWORD exStyle = skin.kind == kKindButton ? WS_EX_TRANSPARENT : WS_EX_CONTROLPARENT;
     if (r.rtl)
         exStyle |= WS_EX_RTLREADING;
     int w = r.area.right - r.area.left + 1;
     int h = r.area.bottom - r.area.top + 1;
-    SetCreatingRecord(spec.kind, &r);
-    HWND window = CreateWindowExW(exStyle, r.className, spec.title,
+    SetCreatingRecord(skin.kind, &r);
+    HWND window = CreateWindowExW(exStyle, r.className, skin.title,
                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, r.area.left, r.area.top, w,
                                   h, Shell().mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(r.id)),
                                   Shell().instance, nullptr);
@@ -741,10 +741,10 @@ bool CreateSkin(DispCtrlRecord& r, const CreateSpec& spec)
     if (!r.enable)
         EnableWindow(window, FALSE);
     ShowWindow(window, r.visible ? SW_SHOWNA : SW_HIDE);
-    if (spec.kind == kKindCheckBox) {
+    if (skin.kind == kKindCheckBox) {
         DrawCheck(r);
         SendStateNotification(r);
-    } else if (spec.kind == kKindRadio) {
+    } else if (skin.kind == kKindRadio) {
         DrawRadio(r);
         if (r.state == 1)
             SendStateNotification(r);
