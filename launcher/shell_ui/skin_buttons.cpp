@@ -80,8 +80,6 @@ void Redraw(DispCtrlRecord& r)
     InvalidateCtrl(r);
 }
 
-HDC TakeDC(DispCtrlRecord& r) { return r.windowDC; }
-
 // ---- drawing ----------------------------------------------------------------------------
 
 void DrawShadowText(DispCtrlRecord& copy, const DispCtrlRecord& button)
