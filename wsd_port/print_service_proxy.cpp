@@ -10,32 +10,12 @@ namespace {
 
 // Completion of one synchronous operation. Its event is its own, so a run-time thread that
 // completes the request after the caller gave up still signals a valid handle.
-class SyncRequestWaiter final : public IWSDAsyncCallback {
+class SyncRequestWaiter final : public ComObject<IWSDAsyncCallback> {
 public:
     SyncRequestWaiter() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     bool valid() const { return event_ != nullptr; }
     HANDLE event() const { return event_; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IWSDAsyncCallback)) {
-            *object = static_cast<IWSDAsyncCallback*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG left = InterlockedDecrement(&refs_);
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE AsyncOperationComplete(IWSDAsyncResult*, IUnknown*) override
     {
         SetEvent(event_);
@@ -48,7 +28,6 @@ private:
         if (event_)
             CloseHandle(event_);
     }
-    LONG refs_ = 1;
     HANDLE event_;
 };
 
@@ -113,32 +92,6 @@ CPrinterServiceTypeProxy::~CPrinterServiceTypeProxy()
         endpointProxy_->Release();
     if (serviceProxy_)
         serviceProxy_->Release();
-}
-
-HRESULT STDMETHODCALLTYPE CPrinterServiceTypeProxy::QueryInterface(REFIID riid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IPrinterServiceTypeProxy)) {
-        *object = static_cast<IPrinterServiceTypeProxy*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CPrinterServiceTypeProxy::AddRef()
-{
-    return InterlockedIncrement(&refs_);
-}
-
-ULONG STDMETHODCALLTYPE CPrinterServiceTypeProxy::Release()
-{
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HRESULT STDMETHODCALLTYPE CPrinterServiceTypeProxy::Init(IWSDServiceProxy* serviceProxy)

@@ -1,6 +1,7 @@
 // WS-Print printer service proxy, in the shape the WSD code generator gives it: the proxy class
 // over a WSD service proxy, the event sink interface and the (unused) print device proxy.
 #pragma once
+#include "com_object.h"
 #include "ws_print_types.h"
 
 MIDL_INTERFACE("6c1a8e52-3f0d-4b7e-9a41-2d8c5e7b9f10")
@@ -63,7 +64,7 @@ __CRT_UUID_DECL(IPrinterServiceTypeProxy, 0x3b7d2f61, 0x8a4c, 0x4e19, 0xb2, 0xd5
 #undef WS_PRINT_BEGIN_END
 #undef WS_PRINT_EVENT
 
-class CPrinterServiceTypeProxy final : public IPrinterServiceTypeProxy {
+class CPrinterServiceTypeProxy final : public ComObject<IPrinterServiceTypeProxy> {
 public:
     // A synchronous operation gives up after this long: a printer that never answers must not
     // hold its caller forever.
@@ -72,9 +73,6 @@ public:
     CPrinterServiceTypeProxy() = default;
     void SetRequestTimeout(DWORD milliseconds) { requestTimeoutMs_ = milliseconds; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
 #define WS_PRINT_TWO_WAY(Name, Request, Response)                                                   \
     HRESULT STDMETHODCALLTYPE Name(const Request* body, Response** response) override               \
@@ -118,7 +116,6 @@ private:
     HRESULT SubscribeEvent(PrinterServiceEvent event, IPrinterServiceTypeEventNotify* sink);
     HRESULT UnsubscribeEvent(PrinterServiceEvent event);
 
-    LONG refs_ = 1;
     DWORD requestTimeoutMs_ = DefaultRequestTimeoutMs;
     IWSDServiceProxy* serviceProxy_ = nullptr;
     IWSDEndpointProxy* endpointProxy_ = nullptr;
