@@ -2,11 +2,13 @@
 """Loopback web fixture for the download tests and the demo: an HTTP server, an HTTPS server and a
 forward proxy that asks for a login (407), all on free ports of 127.0.0.1.
 
-  web_fixture.py start --root DIR --state FILE [--cert PEM --key PEM] [--proxy-user U --proxy-password P]
+  web_fixture.py start --root DIR --state FILE [--tls-dir DIR] [--proxy-user U --proxy-password P]
   web_fixture.py stop --state FILE
   web_fixture.py serve ...   (the same as start, in the foreground)
 
-`start` returns once the servers listen and the state file (key=value lines: http_port, https_port,
+With --tls-dir the HTTPS server uses DIR/server.pem and DIR/server.key for "localhost", made
+there with openssl (together with the test authority DIR/ca.pem and DIR/ca.der that signs them)
+when they are missing. `start` returns once the servers listen and the state file (key=value lines: http_port, https_port,
 proxy_port, proxy_user, proxy_password, root, pid) is written; the servers end on `stop`, when the
 state file disappears, or after --lifetime seconds.
 
@@ -22,6 +24,7 @@ per line: method, path with query, Range header, whether it came through the pro
 """
 import argparse
 import base64
+import subprocess
 import http.server
 import os
 import select
@@ -44,8 +47,6 @@ class Fixture:
         self.proxy_user = args.proxy_user
         self.proxy_password = args.proxy_password
         self.lifetime = args.lifetime
-        self.cert = args.cert
-        self.key = args.key
         self.http_port = 0
         self.https_port = 0
         self.proxy_port = 0
@@ -297,6 +298,32 @@ def make_proxy_handler(fixture):
     return Proxy
 
 
+def make_tls_files(folder):
+    """A test authority and a server certificate for localhost signed by it, made once per folder."""
+    os.makedirs(folder, exist_ok=True)
+    names = {n: os.path.join(folder, n) for n in
+             ("ca.key", "ca.pem", "ca.der", "server.key", "server.csr", "server.pem", "ext.cnf")}
+    if all(os.path.exists(names[n]) for n in ("ca.der", "server.pem", "server.key")):
+        return names["server.pem"], names["server.key"]
+    with open(names["ext.cnf"], "w") as f:
+        f.write("[req]\ndistinguished_name=dn\n[dn]\n"
+                "[ca]\nbasicConstraints=critical,CA:true\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                "subjectKeyIdentifier=hash\n"
+                "[server]\nbasicConstraints=critical,CA:false\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
+                "extendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost\n")
+    quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, "check": True}
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30",
+                    "-keyout", names["ca.key"], "-out", names["ca.pem"], "-subj", "/CN=Kelvor Web Fixture Authority",
+                    "-config", names["ext.cnf"], "-extensions", "ca"], **quiet)
+    subprocess.run(["openssl", "x509", "-in", names["ca.pem"], "-outform", "DER", "-out", names["ca.der"]], **quiet)
+    subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", names["server.key"],
+                    "-out", names["server.csr"], "-subj", "/CN=localhost", "-config", names["ext.cnf"]], **quiet)
+    subprocess.run(["openssl", "x509", "-req", "-in", names["server.csr"], "-CA", names["ca.pem"],
+                    "-CAkey", names["ca.key"], "-CAcreateserial", "-days", "30", "-out", names["server.pem"],
+                    "-extfile", names["ext.cnf"], "-extensions", "server"], **quiet)
+    return names["server.pem"], names["server.key"]
+
+
 def serve(server):
     thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True)
     thread.start()
@@ -324,11 +351,13 @@ def run(args):
     origin = Quiet(("127.0.0.1", 0), make_origin_handler(fixture))
     fixture.http_port = origin.server_address[1]
     servers.append(origin)
-    if args.cert and args.key:
+    if args.tls_dir:
+        cert, key = make_tls_files(args.tls_dir)
         secure = Quiet(("127.0.0.1", 0), make_origin_handler(fixture))
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-        secure.socket = context.wrap_socket(secure.socket, server_side=True)
+        context.load_cert_chain(cert, key)
+        # The handshake runs in the request's thread, so a silent client cannot hold up the others.
+        secure.socket = context.wrap_socket(secure.socket, server_side=True, do_handshake_on_connect=False)
         fixture.https_port = secure.server_address[1]
         servers.append(secure)
     proxy = Quiet(("127.0.0.1", 0), make_proxy_handler(fixture))
@@ -402,8 +431,7 @@ def main():
     parser.add_argument("command", choices=["start", "stop", "serve"])
     parser.add_argument("--root", default=".")
     parser.add_argument("--state", required=True)
-    parser.add_argument("--cert")
-    parser.add_argument("--key")
+    parser.add_argument("--tls-dir")
     parser.add_argument("--proxy-user", default="kvproxy")
     parser.add_argument("--proxy-password", default="loopback-only")
     parser.add_argument("--lifetime", type=int, default=4 * 3600)
