@@ -9,7 +9,7 @@ namespace velfetch {
 namespace {
 
 constexpr DWORD kReadChunk = 256 * 1024;
-constexpr DWORD kPollInterval = 500;
+constexpr DWORD kPollInterval = 1000;
 constexpr ULONGLONG kUnknownSize = ~0ULL;
 
 class Lock {
@@ -36,6 +36,11 @@ TransferOutcome Outcome(TransferEnd end, LONG error = 0, DWORD status = 0)
 bool IsTimeout(DWORD error)
 {
     return error == ERROR_INTERNET_TIMEOUT || error == WSAETIMEDOUT;
+}
+
+bool IsTimeout(const TransferOutcome& outcome)
+{
+    return outcome.end == TransferEnd::Transient && outcome.error == WinInetError(ERROR_INTERNET_TIMEOUT);
 }
 
 TransferOutcome FromWinInet(DWORD error)
@@ -198,8 +203,16 @@ TransferOutcome HttpTransfer::Run(const std::wstring& url, const std::wstring& p
     if (file == INVALID_HANDLE_VALUE)
         return Outcome(TransferEnd::Failed, static_cast<LONG>(HRESULT_FROM_WIN32(GetLastError())));
     ULONGLONG offset = FileSize(file);
+    const DWORD asked = GetTickCount();
+    TransferOutcome outcome;
     HINTERNET connection = nullptr, request = nullptr;
-    TransferOutcome outcome = Request(url, offset, connection, request);
+    // A server that has not answered within one poll is asked again, until the silence limit.
+    for (;;) {
+        outcome = Request(url, offset, connection, request);
+        if (!IsTimeout(outcome) || Aborted() || GetTickCount() - asked >= silenceLimit_)
+            break;
+        Close(connection, request);
+    }
     if (outcome.end == TransferEnd::Done) {
         ULONGLONG total = ContentLength(request);
         if (outcome.httpStatus == HTTP_STATUS_PARTIAL_CONTENT && RangeStart(request) != offset)
@@ -222,11 +235,18 @@ TransferOutcome HttpTransfer::Run(const std::wstring& url, const std::wstring& p
         SetEndOfFile(file);
     }
     CloseHandle(file);
+    Close(connection, request);
+    return outcome;
+}
+
+void HttpTransfer::Close(HINTERNET& connection, HINTERNET& request)
+{
     if (HINTERNET mine = TakeCurrent())
         InternetCloseHandle(mine);
+    request = nullptr;
     if (connection)
         InternetCloseHandle(connection);
-    return outcome;
+    connection = nullptr;
 }
 
 TransferOutcome HttpTransfer::Request(const std::wstring& url, ULONGLONG offset, HINTERNET& connection, HINTERNET& request)
@@ -244,9 +264,11 @@ TransferOutcome HttpTransfer::Request(const std::wstring& url, ULONGLONG offset,
     request = HttpOpenRequestW(connection, L"GET", parts.object.c_str(), nullptr, nullptr, nullptr, flags, 0);
     if (!request)
         return FromWinInet(GetLastError());
-    // Requests do not take the session's time-outs under every WinINet: each gets its own.
-    DWORD answerWait = silenceLimit_;
-    InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &answerWait, sizeof(answerWait));
+    // Short waits, so that a cancel is seen soon: closing the request does not end a wait in
+    // progress under every WinINet, and a request keeps the time-out it had when it was sent.
+    // A receive time-out leaves the request usable.
+    DWORD poll = kPollInterval;
+    InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &poll, sizeof(poll));
     Publish(request);
     if (Aborted())
         return Outcome(TransferEnd::Cancelled);
@@ -269,10 +291,6 @@ TransferOutcome HttpTransfer::Request(const std::wstring& url, ULONGLONG offset,
 TransferOutcome HttpTransfer::Receive(HINTERNET request, HANDLE file, ULONGLONG offset, ULONGLONG total,
                                       const Progress& progress)
 {
-    // Short waits, so that a cancel is seen soon: closing the request does not end a wait in
-    // progress under every WinINet. A receive time-out leaves the request usable.
-    DWORD poll = kPollInterval;
-    InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &poll, sizeof(poll));
     std::vector<char> buffer(kReadChunk);
     ULONGLONG received = offset;
     progress(received, total);

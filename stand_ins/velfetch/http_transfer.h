@@ -46,6 +46,7 @@ private:
     bool Aborted() const;
     void Publish(HINTERNET request);
     HINTERNET TakeCurrent();
+    void Close(HINTERNET& connection, HINTERNET& request);
 
     HINTERNET session_;
     const Login* serverLogin_;
