@@ -420,7 +420,7 @@ void Settle(DownloadItem& item)
 
 DownloadSeams& GetDownloadSeams()
 {
-    static DownloadSeams seams{RealIsConnected, 1000, 2000, 179000};
+    static DownloadSeams seams{RealIsConnected, 1000, 2000, 179000, 1000};
     return seams;
 }
 

@@ -63,5 +63,6 @@ struct DownloadSeams {
     DWORD connectionPause;  // between the tries of WaitInternetConnection
     DWORD pollPeriod;       // the hidden window's state poll
     DWORD noProgressLimit;  // a job that transfers nothing for this long is given up
+    DWORD retryPause;       // one of the ten pauses before the worker runs a list again
 };
 DownloadSeams& GetDownloadSeams();
