@@ -408,3 +408,80 @@ TEST_F(DownloadProxyTest, TheProxysLoginAnswerStopsTheListUntilALoginIsGiven)
 }
 
 }  // namespace
+
+namespace {
+
+// The engine against a library that plays a script: what a real transfer cannot show.
+class ScriptedLibraryTest : public DownloadEngineTest {
+protected:
+    void SetUp() override
+    {
+        DownloadEngineTest::SetUp();
+        SetEnvironmentVariableW(L"SCRIPTED_VELFETCH_TRACE", calls_.c_str());
+        engine_.Variables().SetString(L"SRC", testsupport::JoinPath(testsupport::ProgramDir(), L"scripted_velfetch"));
+        GetDownloadSeams().pollPeriod = 100;
+    }
+    DWORD RunScript(const wchar_t* script)
+    {
+        SetEnvironmentVariableW(L"SCRIPTED_VELFETCH", script);
+        Make({{L"http://127.0.0.1:1/x.zip", L"X", kItemZip}});
+        return RunDownloadList(list_);
+    }
+    int Calls(const std::string& name)
+    {
+        const std::string text = testsupport::ReadBytes(calls_);
+        int count = 0;
+        for (size_t at = text.find(name + "\n"); at != std::string::npos; at = text.find(name + "\n", at + 1))
+            count += at == 0 || text[at - 1] == '\n';
+        return count;
+    }
+    std::wstring calls_ = dir_.file(L"calls.txt");
+};
+
+TEST_F(ScriptedLibraryTest, CountsBeyondFourGigabytesShowAsTheLargest32BitValue)
+{
+    EXPECT_EQ(0u, RunScript(L"2:5000000000,6:5000000000"));
+    EXPECT_EQ(0u, Item(0).result);
+    EXPECT_EQ(0xFFFFFFFFu, Item(0).bytesReceived);
+    bool seen = false;
+    for (const Posted& p : Drain())
+        seen |= p.message == WM_DLSTATUS_TRANSFERRING && p.wParam == 0xFFFFFFFF;
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(1, Calls("FinishJob"));
+    EXPECT_EQ(0, Calls("Cancel"));
+}
+
+TEST_F(ScriptedLibraryTest, AStateThatCannotBeReadCancelsTheJob)
+{
+    EXPECT_EQ(0u, RunScript(L"readfail"));
+    EXPECT_EQ(kDownloadJobError, Item(0).result);
+    EXPECT_EQ(0u, Item(0).needsDownload);
+    EXPECT_EQ(1, Calls("Cancel"));
+    EXPECT_NE(std::string::npos, Log(L"X").find("    COMMON_EC_DOWNLOAD_FAIL\r\n"));
+}
+
+TEST_F(ScriptedLibraryTest, AQueuedJobIsStartedAgain)
+{
+    EXPECT_EQ(0u, RunScript(L"32777:0,6:10"));
+    EXPECT_EQ(0u, Item(0).result);
+    EXPECT_EQ(2, Calls("StartJob"));
+    EXPECT_GE(CountPosted(WM_DLSTATUS_QUEUED, 0), 1);
+}
+
+TEST_F(ScriptedLibraryTest, ALibraryThatDoesNotStartOrLacksAnEntry)
+{
+    EXPECT_EQ(0u, RunScript(L"initfail"));
+    EXPECT_EQ(kDownloadNoLibrary, Item(0).result);
+    EXPECT_EQ(1u, Item(0).needsDownload);
+    EXPECT_EQ(1, Calls("Uninitialize"));  // loaded, so it is told to end before it is freed
+    EXPECT_EQ(0, Calls("CreateJob"));
+    ReleaseDownloadList(list_);
+    list_ = nullptr;
+    DeleteFileW(calls_.c_str());
+    engine_.Variables().SetString(L"SRC", testsupport::JoinPath(testsupport::ProgramDir(), L"scripted_velfetch_partial"));
+    EXPECT_EQ(0u, RunScript(L"6:1"));
+    EXPECT_EQ(kDownloadNoLibrary, Item(0).result);
+    EXPECT_EQ(0, Calls("Initialize"));
+}
+
+}  // namespace
