@@ -46,12 +46,25 @@ TEST_F(Questionnaire, WithPasswordAndLargerBodies)
     EXPECT_EQ(17, send(L"admin=nope", "x"));
 }
 
-TEST_F(Questionnaire, UnencipheredBodyIsRefused)
+TEST_F(Questionnaire, CipherKindZeroSendsTheBodyAsItIs)
 {
     set(L"cipher", L"0");
-    EXPECT_EQ(8, send(L"", "secret answers"));
-    std::vector<std::wstring> ops = operations();
-    EXPECT_EQ(ops.end(), std::find(ops.begin(), ops.end(), L"pli/SendData"));
+    std::string body = "industry=3;purpose=1,4;size=2;consumables=1";
+    ASSERT_EQ(0, send(L"", body));  // the printer checks size and checksum of what it received
+    EXPECT_EQ(body, bodyOf(lastQuestionnaire()));
+    EXPECT_EQ((std::vector<std::wstring>{L"pli/StartResource", L"pli/SendData", L"pli/EndResource"}), operations());
+    std::wstring sendLine = commands()[1];
+    EXPECT_NE(std::wstring::npos, sendLine.find(L"ormi:datasize=43"));
+    EXPECT_NE(std::wstring::npos, sendLine.find(L"vbr:zkdatakey6="));
+    EXPECT_NE(std::wstring::npos, sendLine.find(L"ormi:continue=OFF"));
+    EXPECT_NE(std::wstring::npos, sendLine.find(L"#data=43"));
+}
+
+TEST_F(Questionnaire, StartWithoutJobIdSendsNoBody)
+{
+    set(L"omit_jobid", L"1");
+    EXPECT_EQ(0, send(L"", "body"));  // without a job id only the start's result counts
+    EXPECT_EQ((std::vector<std::wstring>{L"pli/StartResource"}), operations());
     EXPECT_TRUE(lastQuestionnaire().empty());
 }
 
