@@ -1,5 +1,7 @@
 #include "installer_seams.h"
 
+#include <shlobj.h>
+
 #include "win_handles.h"
 
 namespace {
@@ -51,7 +53,7 @@ bool ReadOsVersion(OSVERSIONINFOEXW& version)
 
 InstallerSeams DefaultSeams()
 {
-    return InstallerSeams{HasAdminRights, ReadOsVersion, SetDirectoryId, 5000, 3000};
+    return InstallerSeams{HasAdminRights, ReadOsVersion, SetDirectoryId, SHGetFolderPathW, 5000, 3000};
 }
 
 InstallerSeams& Seams()
