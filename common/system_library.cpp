@@ -27,17 +27,11 @@ HMODULE LoadWithSystemFolderCurrent(const wchar_t* fileName)
 
 }  // namespace
 
-SystemLibrarySeam& systemLibrarySeam()
-{
-    static SystemLibrarySeam seam = {LoadLibraryExW};
-    return seam;
-}
-
 HMODULE LoadSystemLibrary(const wchar_t* fileName)
 {
     if (fileName == nullptr || *fileName == L'\0')
         return nullptr;
-    HMODULE module = systemLibrarySeam().loadLibraryEx(fileName, nullptr,
+    HMODULE module = SystemLibrarySeam::Get().loadLibraryEx(fileName, nullptr,
                                                        LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER)
         return LoadWithSystemFolderCurrent(fileName);

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include "seam.h"
+
 struct InstallerSeams {
     bool (*hasAdminRights)();
     bool (*readOsVersion)(OSVERSIONINFOEXW& version);
@@ -13,10 +15,17 @@ struct InstallerSeams {
     HRESULT(WINAPI* getFolderPath)(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
     DWORD closeWaitMs;    // wait after each close broadcast
     DWORD settleDelayMs;  // pause after a started program ended
+
+    static InstallerSeams Real();  // the real calls and waits
 };
 
-InstallerSeams& Seams();  // defaults to the real calls and waits
-InstallerSeams DefaultSeams();
+using InstallerSeam = Seam<InstallerSeams>;
+
+// The live table.
+inline InstallerSeams& Seams()
+{
+    return InstallerSeam::Get();
+}
 
 bool HasAdminRights();
 bool ReadOsVersion(OSVERSIONINFOEXW& version);

@@ -10,6 +10,7 @@
 #include "installer_cleanup.h"
 #include "installer_seams.h"
 #include "medium.h"
+#include "test_process.h"
 #include "message_box_answerer.h"
 #include "registry_probe.h"
 #include "suite_registry.h"
@@ -28,6 +29,7 @@ constexpr REGSAM k64 = KEY_WOW64_64KEY;
 
 class InstallerRun : public testing::Test {
 protected:
+    InstallerSeam::Override seams_;  // the real calls and waits come back after each test
     void SetUp() override
     {
         ASSERT_TRUE(medium.ready()) << "medium could not be built";
@@ -35,14 +37,12 @@ protected:
         DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);
         DeleteKeyTree(HKEY_CLASSES_ROOT, L"brivanezk10");
         SetEnvironmentVariableW(L"EXEC_MARKER_FILE", marker.c_str());
-        Seams() = DefaultSeams();
-        Seams().closeWaitMs = 300;
-        Seams().settleDelayMs = 0;
+        seams_->closeWaitMs = 300;
+        seams_->settleDelayMs = 0;
     }
     void TearDown() override
     {
         SetEnvironmentVariableW(L"EXEC_MARKER_FILE", nullptr);
-        Seams() = DefaultSeams();
         ClearSuiteStore();
         DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);
         DeleteKeyTree(HKEY_CLASSES_ROOT, L"brivanezk10");
@@ -305,26 +305,14 @@ public:
         win::UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
         std::wstring line = L"\"" + testsupport::JoinPath(testsupport::ProgramDir(), L"zorvik_panel.exe") + L"\" " +
                             mutexName + (obey ? L" obey " : L" ignore ") + eventName;
-        STARTUPINFOW si = {sizeof si};
-        PROCESS_INFORMATION pi = {};
-        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            process_.reset(pi.hProcess);
-            CloseHandle(pi.hThread);
+        if (process_.StartCommandLine(line))
             started_ = WaitForSingleObject(ready.get(), 20000) == WAIT_OBJECT_0;
-        }
-    }
-    ~SurveyProgram()
-    {
-        if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_.get(), 9);
-            WaitForSingleObject(process_.get(), 5000);
-        }
     }
     bool started() const { return started_; }
-    bool EndsWithin(DWORD ms) const { return WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0; }
+    bool EndsWithin(DWORD ms) { return process_.WaitForExit(ms); }
 
 private:
-    win::UniqueHandle process_;
+    testsupport::TestProcess process_;  // ended if it still runs
     bool started_ = false;
 };
 
@@ -378,7 +366,7 @@ TEST_F(InstallerRun, TargetFileInUseStopsTheInstall)
 
 TEST_F(InstallerRun, MissingAdministratorRightsShowOneBoxEvenWhenSilent)
 {
-    Seams().hasAdminRights = [] { return false; };
+    seams_->hasAdminRights = [] { return false; };
     struct Case {
         std::vector<std::wstring> args;
         const wchar_t* text;
@@ -468,7 +456,7 @@ bool PlaceZorvikLink()
 
 TEST_F(InstallerRun, ZorvikLinkDecidesOnNewSystems)
 {
-    Seams().readOsVersion = NewSystem;
+    seams_->readOsVersion = NewSystem;
     // Once loaded ZorvikLink stays loaded: its absence is tried first.
     DeleteFileW(testsupport::JoinPath(testsupport::SystemDir(), L"ZORVIKLINK.dll").c_str());
     DeleteFileW(ZorvikLinkBesideThisProgram().c_str());
@@ -506,7 +494,7 @@ TEST_F(InstallerRun, ZorvikLinkDecidesOnNewSystems)
 // The second look after a successful pass finds the system unsupported: the run ends there.
 TEST_F(InstallerRun, SystemUnsupportedAfterThePassEndsTheRun)
 {
-    Seams().readOsVersion = NewSystem;
+    seams_->readOsVersion = NewSystem;
     ASSERT_TRUE(PlaceZorvikLink());
     SetEnvironmentVariableW(L"ZORVIKLINK_STANDIN", L"00060007=000C0000|fail");
     EXPECT_TRUE(RunInProcess(medium, {L"-S", L"-A", kCallerKey}));
@@ -581,13 +569,16 @@ TEST_F(InstallerRun, UnknownProgramFolderRefusesToRun)
 TEST_F(InstallerRun, UninstallNeverDeletesARelativeDataFolder)
 {
     ASSERT_TRUE(RunInProcess(medium, {L"-A", kCallerKey}));
-    Seams().getFolderPath = NoFolder;
-    ASSERT_EQ(L"BrivaneZORVIK", InstallerDataFolder());
     testsupport::TempDir current(L"setupcwd");
     const std::wstring bystander = current.file(L"BrivaneZORVIK");
     ASSERT_TRUE(CreateDirectoryW(bystander.c_str(), nullptr));
     ASSERT_TRUE(testsupport::WriteBytes(testsupport::JoinPath(bystander, L"keep.txt"), "x", 1));
-    EXPECT_TRUE(InFolder(current.path(), [&] { return RunInProcess(medium, {L"-D", kCallerKey}); }));
+    {
+        InstallerSeam::Override unreadable;
+        unreadable->getFolderPath = NoFolder;
+        ASSERT_EQ(L"BrivaneZORVIK", InstallerDataFolder());
+        EXPECT_TRUE(InFolder(current.path(), [&] { return RunInProcess(medium, {L"-D", kCallerKey}); }));
+    }
     EXPECT_FALSE(Exists(medium.installed(L"ZorvikConsent.exe"))) << "the uninstall ran";
     EXPECT_TRUE(Exists(testsupport::JoinPath(bystander, L"keep.txt")));
 }
@@ -604,8 +595,8 @@ TEST(InstallerPaths, ProgramsInFoldersWithBlanksAreStartedQuoted)
     std::wstring planted = medium.targetParent() + L"\\Survey.exe";
     ASSERT_TRUE(CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), L"exec_marker.exe").c_str(), planted.c_str(),
                           FALSE));
-    Seams() = DefaultSeams();
-    Seams().settleDelayMs = 0;
+    InstallerSeam::Override seams;
+    seams->settleDelayMs = 0;
 
     // The second install runs the old copy's SETUP.EXE from the folder with a blank.
     for (int run = 0; run < 2; ++run)
@@ -616,7 +607,7 @@ TEST(InstallerPaths, ProgramsInFoldersWithBlanksAreStartedQuoted)
     EXPECT_EQ(std::string::npos, lines.find("Survey.exe")) << lines;
     EXPECT_TRUE(Exists(medium.installed(L"ZorvikConsent.exe")));
     SetEnvironmentVariableW(L"EXEC_MARKER_FILE", nullptr);
-    Seams() = DefaultSeams();
+    *seams = InstallerSeams::Real();
     InstallerApp(medium.folder() + L"\\", {L"-D", kCallerKey}).Run();
     ClearSuiteStore();
     DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);

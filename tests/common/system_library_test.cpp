@@ -132,7 +132,9 @@ TEST(LoadSystemLibrary, SearchesTheProgramFolderThenTheSystemFolder)
     };
     for (bool older : {false, true}) {
         SCOPED_TRACE(older ? "system without the search flags" : "system with the search flags");
-        ScopedSystemLibrarySeam seam(older ? SystemLibrarySeam{RejectSearchFlags} : systemLibrarySeam());
+        SystemLibrarySeam::Override seam;
+        if (older)
+            seam->loadLibraryEx = RejectSearchFlags;
         for (const Row& row : rows) {
             SCOPED_TRACE(testing::PrintToString(std::wstring(row.name)));
             TempDir current(L"kvcurrent");
@@ -147,24 +149,11 @@ TEST(LoadSystemLibrary, SearchesTheProgramFolderThenTheSystemFolder)
 
 TEST(LoadSystemLibrary, OtherFailuresDoNotFallBack)
 {
-    ScopedSystemLibrarySeam seam(SystemLibrarySeam{FindNothing});
+    SystemLibrarySeam::Override seam;
+    seam->loadLibraryEx = FindNothing;
     // version.dll is in the system folder: only a fall-back would find it.
     EXPECT_EQ(nullptr, LoadSystemLibrary(L"version.dll"));
     EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
-}
-
-TEST(LoadSystemLibrary, SeamIsRestoredAfterItsScope)
-{
-    const auto real = systemLibrarySeam().loadLibraryEx;
-    {
-        ScopedSystemLibrarySeam seam(SystemLibrarySeam{FindNothing});
-        EXPECT_EQ(nullptr, LoadSystemLibrary(L"version.dll"));
-    }
-    EXPECT_EQ(real, systemLibrarySeam().loadLibraryEx);
-    HMODULE module = LoadSystemLibrary(L"version.dll");
-    EXPECT_NE(nullptr, module);
-    if (module)
-        FreeLibrary(module);
 }
 
 TEST(LoadSystemLibrary, RefusesMissingAndEmptyNames)
