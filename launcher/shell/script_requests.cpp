@@ -39,7 +39,8 @@ void DeleteCheckDir()
     DeleteFolderFiles(engine::Expand(L"%DCDCHECK_DIR%"));
 }
 
-void OnScreen(WPARAM wParam)
+// Steps 1-3 of every screen build: input held back until the screen is built, the old screen freed.
+void BeginScreenBuild()
 {
     ShellState& s = Shell();
     s.repeatSuppress = true;
@@ -48,9 +49,15 @@ void OnScreen(WPARAM wParam)
     s.building = true;
     FlushInputMessages();
     FreeDispCtrlTable();
+    s.childIdCounter = 4100;
+}
+
+void OnScreen(WPARAM wParam)
+{
+    ShellState& s = Shell();
+    BeginScreenBuild();
     s.panes = nullptr;
     s.paneCount = 0;
-    s.childIdCounter = 4100;
     s.timerIdCounter = 1;
     std::vector<std::wstring> texts = Texts(wParam, 1);
     CopyBounded(s.screenPath, texts.empty() ? std::wstring() : texts[0]);
@@ -68,13 +75,7 @@ void OnScreen(WPARAM wParam)
 void OnRedraw()
 {
     ShellState& s = Shell();
-    s.repeatSuppress = true;
-    s.keyDown = false;
-    s.backReady = false;
-    s.building = true;
-    FlushInputMessages();
-    FreeDispCtrlTable();
-    s.childIdCounter = 4100;
+    BeginScreenBuild();
     if (ScriptAnalysis() && IsWindow(s.mainWindow))
         SetForegroundWindow(s.mainWindow);
 }
