@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "code_trust.h"
 #include "debug_log.h"
 #include "download_list.h"
 #include "download_log.h"
 #include "download_results.h"
 #include "file_actions.h"
+#include "machine_table.h"
 #include "macro_expand.h"
 #include "velfetch_library.h"
 #include "win_handles.h"
@@ -34,10 +36,12 @@ constexpr DWORD kPathNoMemory = 0x80000005;
 volatile LONG g_cancelFlag = 0;
 volatile LONG g_runActive = 0;
 
-BOOL RealIsConnected()
+constexpr DWORD kConnectionPause = 1000;
+
+bool IsConnected()
 {
     DWORD flags = 0;
-    return InternetGetConnectedState(&flags, 0);
+    return Machine().internetGetConnectedState(&flags) != FALSE;
 }
 
 const wchar_t* Text(const CountedString* text)
@@ -248,6 +252,20 @@ DWORD CheckDownloadState(DownloadSession& s)
     return result;
 }
 
+// A package whose byte count differs from the manage document's size is not what the maker
+// offers (cut off, or something else): it is deleted and the item fails.
+void CheckReceivedSize(DownloadSession& s)
+{
+    const DownloadItem& item = *s.param.item;
+    if (item.expectedBytes == 0 || HasExpectedSize(Text(item.localPath), item.expectedBytes))
+        return;
+    WriteDownloadLog(L"    DOWNLOAD_SIZE_MISMATCH");
+    KVDebugLog(L"Download of %ls: size differs from the %I64u bytes announced; deleted", Text(item.name),
+               item.expectedBytes);
+    DeleteFileW(Text(item.localPath));
+    SetResult(s, kDownloadJobError);
+}
+
 void OnDownloadState(DownloadSession& s)
 {
     const DWORD state = CheckDownloadState(s);
@@ -259,6 +277,7 @@ void OnDownloadState(DownloadSession& s)
         WriteDownloadLog(L"    COMMON_EC_DOWNLOAD_COMPLETE");
         SetResult(s, kDownloadOk);
         CloseSecretWindowFunc(s, true);
+        CheckReceivedSize(s);
     } else if (state == kDownloadJobError) {
         WriteDownloadLog(L"    COMMON_EC_DOWNLOAD_FAIL");
         SetResult(s, kDownloadJobError);
@@ -285,7 +304,7 @@ LRESULT CALLBACK DownloadNotifyWndProc(HWND window, UINT message, WPARAM wParam,
         WriteDownloadLog(L"  WM_CREATE");
         s->window = window;
         if (StartDownloadJob(*s)) {
-            SetTimer(window, kPollTimer, GetDownloadSeams().pollPeriod, nullptr);
+            SetTimer(window, kPollTimer, Machine().downloadPollPeriod(), nullptr);
             WriteDownloadLog(L"  WM_CREATE:SetTimer success");
         } else {
             CloseSecretWindowFunc(*s, false);
@@ -326,7 +345,7 @@ LRESULT CALLBACK DownloadNotifyWndProc(HWND window, UINT message, WPARAM wParam,
 // gave up.
 bool RunJobLoop(DownloadSession& s)
 {
-    const DWORD limit = GetDownloadSeams().noProgressLimit;
+    const DWORD limit = Machine().downloadNoProgressLimit();
     DWORD lastProgress = GetTickCount();
     for (;;) {
         const DWORD idle = GetTickCount() - lastProgress;
@@ -418,12 +437,6 @@ void Settle(DownloadItem& item)
 
 }  // namespace
 
-DownloadSeams& GetDownloadSeams()
-{
-    static DownloadSeams seams{RealIsConnected, 1000, 2000, 179000, 1000};
-    return seams;
-}
-
 void BeginDownloadRun()
 {
     InterlockedExchange(&g_cancelFlag, 0);
@@ -461,11 +474,10 @@ bool RegisterDownloadWindowClass()
 
 bool WaitInternetConnection()
 {
-    const DownloadSeams& seams = GetDownloadSeams();
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (attempt > 0)
-            Sleep(seams.connectionPause);
-        if (seams.isConnected())
+            Machine().sleep(kConnectionPause);
+        if (IsConnected())
             return true;
     }
     return false;

@@ -56,13 +56,3 @@ bool WaitInternetConnection();
 bool RegisterDownloadWindowClass();
 // Runs one item on its own download thread and waits for it.
 DWORD RunDownloadThread(DownloadThreadParam& param);
-
-// Timings and the connection query, which tests shorten or answer.
-struct DownloadSeams {
-    BOOL (*isConnected)();
-    DWORD connectionPause;  // between the tries of WaitInternetConnection
-    DWORD pollPeriod;       // the hidden window's state poll
-    DWORD noProgressLimit;  // a job that transfers nothing for this long is given up
-    DWORD retryPause;       // one of the ten pauses before the worker runs a list again
-};
-DownloadSeams& GetDownloadSeams();

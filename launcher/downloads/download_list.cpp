@@ -56,8 +56,6 @@ void FreeWiped(wchar_t* text)
 
 void FreeNow(DownloadList* list)
 {
-    FreeProxyCredentials(list->credentials);
-    list->credentials = nullptr;
     FreeDownloadList(list);
 }
 

@@ -7,6 +7,7 @@
 #include "download_list.h"
 #include "download_results.h"
 #include "launcher_ini.h"
+#include "machine_table.h"
 #include "macro_expand.h"
 #include "script_engine.h"
 #include "variables.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr int kMaxRuns = 5;
 constexpr int kRetryPauses = 10;
 constexpr int kMaxPrompts = 3;
+constexpr DWORD kRetryPause = 1000;
 
 void NoLogin(wchar_t* user, wchar_t* password)
 {
@@ -53,7 +55,7 @@ bool PauseBeforeNextRun()
     for (int i = 0; i < kRetryPauses; ++i) {
         if (DownloadRunCancelled())
             return false;
-        Sleep(GetDownloadSeams().retryPause);
+        Machine().sleep(kRetryPause);
     }
     return !DownloadRunCancelled();
 }

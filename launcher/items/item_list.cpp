@@ -82,7 +82,7 @@ void PublishSection(CScriptEngine& engine, const std::wstring& scriptFile, const
     for (const IniLine& line : lines) {
         std::wstring key;
         ValueList values;
-        if (!IsBlankKey(line) && ReadActionLine(&engine, key, values, line) > 0)
+        if (!IsBlankKey(line) && ReadActionLine(engine.Expansion(), key, values, line) > 0)
             engine.Variables().SetString(ItemVariable(row, key.c_str()), values.front());
     }
 }
@@ -201,7 +201,7 @@ void EraseItems(CScriptEngine& engine, const std::wstring& scriptFile, const std
         for (const IniLine& line : lines) {
             std::wstring key;
             ValueList values;
-            ReadActionLine(&engine, key, values, line);
+            ReadActionLine(engine.Expansion(), key, values, line);
             if (!key.empty())
                 engine.Variables().Delete(item.key + L"." + key);
         }

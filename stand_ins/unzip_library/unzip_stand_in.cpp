@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "text_archive.h"
 #include "zip_archive.h"
 
 namespace {
@@ -25,8 +24,6 @@ extern "C" int __cdecl UnZip(const wchar_t* zipPath, const wchar_t* targetFolder
     if (flags != kExpectedFlags)
         return static_cast<int>(zip::Result::BadFlags);
     g_lastWritten.clear();
-    if (IsTextArchive(zipPath))
-        return ExtractTextArchive(zipPath, targetFolder);
     return static_cast<int>(zip::ExtractAll(zipPath, targetFolder, &g_lastWritten));
 }
 

@@ -11,6 +11,7 @@
 #include "download_engine.h"
 #include "download_list.h"
 #include "download_results.h"
+#include "machine_table.h"
 #include "script_engine.h"
 #include "test_support.h"
 #include "variables.h"
@@ -50,7 +51,18 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-BOOL NeverConnected()
+// Waits (bounded) until the library has written the first bytes of the transfer.
+void WaitForPartialFile(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    for (int i = 0; i < 600; ++i) {
+        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0)
+            return;
+        Sleep(50);
+    }
+}
+
+BOOL NeverConnected(DWORD*)
 {
     return FALSE;
 }
@@ -67,8 +79,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(web_->ok());
-        saved_ = GetDownloadSeams();
-        GetDownloadSeams().connectionPause = 0;
+        machine_->sleep = [](DWORD) {};
         engine_.Variables().SetString(L"SRC", testsupport::ProgramDir());
         engine_.Variables().SetString(L"DL_CANCEL_EVENT", L"0");
         window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -77,7 +88,6 @@ protected:
     void TearDown() override
     {
         SetEnvironmentVariableW(L"VELFETCH_TRACE", nullptr);
-        GetDownloadSeams() = saved_;
         ReleaseDownloadList(list_);
         DestroyWindow(window_);
     }
@@ -124,7 +134,7 @@ protected:
     std::wstring trace_ = dir_.file(L"velfetch-trace.txt");
     DownloadList* list_ = nullptr;
     HWND window_ = nullptr;
-    DownloadSeams saved_{};
+    MachineSeam::Override machine_;
     std::vector<Posted> posted_;
 };
 
@@ -191,6 +201,26 @@ TEST_F(DownloadEngineTest, AFailedItemDoesNotStopTheList)
     EXPECT_EQ(std::string::npos, Trace().find(" 80070006"));
 }
 
+TEST_F(DownloadEngineTest, APackageOfAnotherSizeThanAnnouncedIsDeleted)
+{
+    const std::string package = Pattern(300000, 9);
+    ASSERT_TRUE(web_->Put(L"size/package.zip", package));
+    const struct {
+        ULONGLONG expected;
+        DWORD result;
+    } cases[] = {{300000, 0}, {300001, kDownloadJobError}, {299999, kDownloadJobError}, {0, 0}};
+    for (const auto& c : cases) {
+        ReleaseDownloadList(list_);
+        Make({{web_->Http(L"size/package.zip"), L"Sized", kItemZip}});
+        Item(0).expectedBytes = c.expected;
+        RunDownloadList(list_);
+        EXPECT_EQ(c.result, Item(0).result) << c.expected;
+        EXPECT_EQ(c.result == 0, Exists(dir_.file(L"Sized\\Sized.zip"))) << c.expected;
+        EXPECT_EQ(0u, Item(0).needsDownload) << c.expected;
+    }
+    EXPECT_NE(std::string::npos, Log(L"Sized").find("    COMMON_EC_DOWNLOAD_COMPLETE\r\n"));
+}
+
 TEST_F(DownloadEngineTest, ALaterRunFetchesOnlyWhatIsStillNeeded)
 {
     ASSERT_TRUE(web_->Put(L"again/a.zip", "a"));
@@ -209,7 +239,7 @@ TEST_F(DownloadEngineTest, ALaterRunFetchesOnlyWhatIsStillNeeded)
 
 TEST_F(DownloadEngineTest, NoConnectionStopsTheList)
 {
-    GetDownloadSeams().isConnected = NeverConnected;
+    machine_->internetGetConnectedState = NeverConnected;
     Make({{web_->Http(L"x/a.zip"), L"A", kItemZip}, {web_->Http(L"x/b.zip"), L"B", kItemZip}});
     EXPECT_EQ(kDownloadNoConnection, RunDownloadList(list_));
     EXPECT_EQ(kDownloadNoConnection, Item(0).result);
@@ -221,14 +251,13 @@ TEST_F(DownloadEngineTest, NoConnectionStopsTheList)
 TEST_F(DownloadEngineTest, CancelDuringATransfer)
 {
     ASSERT_TRUE(web_->Put(L"slow/big.zip", Pattern(3000000, 2)));
-    Make({{web_->Http(L"slow/big.zip?slow=200000"), L"Big", kItemZip}, {web_->Http(L"slow/big.zip"), L"Next", kItemZip}});
+    Make({{web_->Http(L"slow/big.zip?slow=100000"), L"Big", kItemZip}, {web_->Http(L"slow/big.zip"), L"Next", kItemZip}});
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, kDownloadCancelEventName);
     list_->cancelEvent = event;
-    GetDownloadSeams().pollPeriod = 200;
+    machine_->downloadPollPeriod = []() -> DWORD { return 200; };
     BeginDownloadRun();
     std::thread canceller([this] {
-        for (int i = 0; i < 200 && Item(0).bytesReceived == 0; ++i)
-            Sleep(50);
+        WaitForPartialFile(dir_.file(L"Big\\Big.zip.vfpart"));
         SignalDownloadCancel();
     });
     const DWORD stop = RunDownloadList(list_);
@@ -261,8 +290,8 @@ TEST_F(DownloadEngineTest, AStalledTransferIsGivenUp)
 {
     ASSERT_TRUE(web_->Put(L"stall/big.zip", Pattern(500000, 3)));
     SetEnvironmentVariableW(L"VELFETCH_SILENCE_MS", L"60000");  // the library itself keeps waiting
-    GetDownloadSeams().noProgressLimit = 3000;
-    GetDownloadSeams().pollPeriod = 100;
+    machine_->downloadNoProgressLimit = []() -> DWORD { return 3000; };
+    machine_->downloadPollPeriod = []() -> DWORD { return 100; };
     Make({{web_->Http(L"stall/big.zip?stall=20000"), L"Stalled", kItemZip}, {web_->Http(L"stall/big.zip"), L"Next", kItemZip}});
     const DWORD start = GetTickCount();
     const DWORD stop = RunDownloadList(list_);
@@ -319,7 +348,7 @@ TEST_F(DownloadEngineTest, AQueuedJobIsStartedAgainAndReported)
     ASSERT_EQ(0, start(blocker));
     Sleep(500);
 
-    GetDownloadSeams().pollPeriod = 100;
+    machine_->downloadPollPeriod = []() -> DWORD { return 100; };
     Make({{web_->Http(L"queue/mine.zip"), L"Mine", kItemZip}});
     DWORD stop = 1;
     std::thread runner([this, &stop] { stop = RunDownloadList(list_); });
@@ -419,7 +448,7 @@ protected:
         DownloadEngineTest::SetUp();
         SetEnvironmentVariableW(L"SCRIPTED_VELFETCH_TRACE", calls_.c_str());
         engine_.Variables().SetString(L"SRC", testsupport::JoinPath(testsupport::ProgramDir(), L"scripted_velfetch"));
-        GetDownloadSeams().pollPeriod = 100;
+        machine_->downloadPollPeriod = []() -> DWORD { return 100; };
     }
     DWORD RunScript(const wchar_t* script)
     {

@@ -10,6 +10,7 @@
 #include "download_list.h"
 #include "download_results.h"
 #include "download_worker.h"
+#include "machine_table.h"
 #include "script_engine.h"
 #include "test_support.h"
 #include "variables.h"
@@ -36,11 +37,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(web_->ok());
-        saved_ = GetDownloadSeams();
         savedLogin_ = GetProxyLoginRoutines();
-        GetDownloadSeams().connectionPause = 0;
-        GetDownloadSeams().retryPause = 0;
-        GetDownloadSeams().pollPeriod = 100;
+        machine_->sleep = [](DWORD) {};
+        machine_->downloadPollPeriod = []() -> DWORD { return 100; };
         Set(L"SRC", testsupport::ProgramDir());
         Set(L"DL_CANCEL_EVENT", L"0");
         Set(L"INI", ini_);
@@ -48,7 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        GetDownloadSeams() = saved_;
         GetProxyLoginRoutines() = savedLogin_;
         ReleaseDownloadList(list_);
     }
@@ -82,7 +80,7 @@ protected:
     testsupport::TempDir dir_{L"kvwork"};
     std::wstring ini_ = dir_.file(L"Kelvor4.ini");
     DownloadList* list_ = nullptr;
-    DownloadSeams saved_{};
+    MachineSeam::Override machine_;
     ProxyLoginRoutines savedLogin_{};
 };
 
@@ -107,12 +105,12 @@ TEST_F(DownloadWorkerTest, AFinishedListIsWrittenIntoVariables)
 
 // The connection answers: connected for the first item, then lost for the five tries of the second.
 int g_connectionCalls = 0;
-BOOL LostAfterTheFirstItem()
+BOOL LostAfterTheFirstItem(DWORD*)
 {
     ++g_connectionCalls;
     return g_connectionCalls < 2 || g_connectionCalls > 6;
 }
-BOOL AlwaysConnected()
+BOOL AlwaysConnected(DWORD*)
 {
     ++g_connectionCalls;
     return TRUE;
@@ -123,7 +121,7 @@ TEST_F(DownloadWorkerTest, AnItemThatStoppedTheListIsFetchedAgainAndTheOthersAre
     ASSERT_TRUE(web_->Put(L"retry/a.zip", "a"));
     ASSERT_TRUE(web_->Put(L"retry/b.zip", "b"));
     g_connectionCalls = 0;
-    GetDownloadSeams().isConnected = LostAfterTheFirstItem;
+    machine_->internetGetConnectedState = LostAfterTheFirstItem;
     Make({{web_->Http(L"retry/a.zip"), L"A"}, {web_->Http(L"retry/b.zip"), L"B"}});
     RunDownloadWorker(list_);
     EXPECT_EQ(0u, list_->items[0]->result);
@@ -139,7 +137,7 @@ TEST_F(DownloadWorkerTest, FiveRunsThenFailed)
     // Without the library every run leaves the item to the next one.
     Set(L"SRC", dir_.path());
     g_connectionCalls = 0;
-    GetDownloadSeams().isConnected = AlwaysConnected;
+    machine_->internetGetConnectedState = AlwaysConnected;
     Make({{web_->Http(L"never/there.zip"), L"Never"}});
     RunDownloadWorker(list_);
     EXPECT_EQ(L"1", Var(L"DL_FAILED"));
@@ -160,9 +158,13 @@ TEST_F(DownloadWorkerTest, AJobErrorIsNotFetchedAgain)
 TEST_F(DownloadWorkerTest, ACancelDuringTheFirstRunWritesNoList)
 {
     ASSERT_TRUE(web_->Put(L"cancel/big.zip", std::string(3000000, 'c')));
-    Make({{web_->Http(L"cancel/big.zip?slow=200000"), L"Big"}});
+    Make({{web_->Http(L"cancel/big.zip?slow=100000"), L"Big"}});
     std::thread canceller([this] {
-        for (int i = 0; i < 200 && list_->items[0]->bytesReceived == 0; ++i)
+        const std::wstring part = dir_.file(L"Big\\Big.zip.vfpart");
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        for (int i = 0; i < 600 && !(GetFileAttributesExW(part.c_str(), GetFileExInfoStandard, &data) &&
+                                     data.nFileSizeLow > 0);
+             ++i)
             Sleep(50);
         SignalDownloadCancel();
     });
@@ -175,7 +177,7 @@ TEST_F(DownloadWorkerTest, ACancelDuringTheFirstRunWritesNoList)
 
 TEST_F(DownloadWorkerTest, ACancelDuringTheWaitEndsItSoon)
 {
-    GetDownloadSeams().retryPause = 1000;
+    machine_->sleep = [](DWORD milliseconds) { Sleep(milliseconds); };
     Make({{web_->Http(L"wait/none.zip"), L"None"}});
     DWORD cancelledAt = 0;
     std::thread canceller([this, &cancelledAt] {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "cd_const.h"
-#include "com_support.h"
+#include "com_apartment.h"
+#include "com_ptr.h"
 #include "install_items.h"
 #include "item_list.h"
 #include "manage_doc.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "com_support.h"
+#include "com_apartment.h"
+#include "com_ptr.h"
 #include "manage_doc.h"
 #include "test_support.h"
 #include "variables.h"
