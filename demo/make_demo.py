@@ -388,7 +388,7 @@ def main():
     write_ini(os.path.join(ROOT, "res", "screen", "welcome.ini"), WELCOME_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "options.ini"), OPTIONS_SCREEN)
     write_ini(os.path.join(ROOT, "res", "message", "English", "message.ini"), MESSAGE_INI)
-    write_icon(os.path.join(ROOT, "..", "launcher", "shell_ui", "res", "kelvor.ico"))
+    write_icon(os.path.join(ROOT, "..", "launcher", "shell", "res", "kelvor.ico"))
 
 
 if __name__ == "__main__":
