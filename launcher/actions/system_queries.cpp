@@ -1,0 +1,9 @@
+#include "system_queries.h"
+
+#include <wininet.h>
+
+SystemQueries& Queries()
+{
+    static SystemQueries queries{InternetGetConnectedState, GetDriveTypeW};
+    return queries;
+}

@@ -1,0 +1,45 @@
+// Plays the user at the system's credential prompt of this process: waits for the prompt with
+// the given caption, reads what it shows, types a user name and a password into it, may clear its
+// save box, and clicks OK or Cancel.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace svtest {
+
+struct PromptAnswer {
+    std::wstring user;
+    std::wstring password;
+    bool clearSave = false;
+    bool cancel = false;
+};
+
+class CredentialPromptDriver {
+public:
+    CredentialPromptDriver(std::wstring caption, PromptAnswer answer);
+    ~CredentialPromptDriver();
+    CredentialPromptDriver(const CredentialPromptDriver&) = delete;
+    CredentialPromptDriver& operator=(const CredentialPromptDriver&) = delete;
+
+    // Waits for the driver to finish; true when it found and answered the prompt.
+    bool Finish();
+    std::vector<std::wstring> Texts() const { return texts_; }  // the prompt's static texts
+    std::wstring UserShown() const { return userShown_; }        // the user field as it opened
+    HWND Owner() const { return owner_; }
+
+private:
+    void Drive();
+
+    std::wstring caption_;
+    PromptAnswer answer_;
+    std::thread thread_;
+    bool answered_ = false;
+    std::vector<std::wstring> texts_;
+    std::wstring userShown_;
+    HWND owner_ = nullptr;
+};
+
+}  // namespace svtest

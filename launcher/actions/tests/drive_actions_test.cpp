@@ -1,0 +1,118 @@
+// DRIVELETTER, DISKSPACE and DRIVEINFO on the prefix's drive C and on drives of other types.
+#include <gtest/gtest.h>
+
+#include "drive_actions.h"
+#include "medium_engine.h"
+#include "system_queries.h"
+
+using svtest::MediumEngine;
+
+namespace {
+
+// Free space changes while other programs of the machine write: compare within this margin.
+constexpr int kFreeSpaceMarginMb = 2048;
+
+int FreeMegabytesOfC()
+{
+    ULARGE_INTEGER free{};
+    EXPECT_TRUE(GetDiskFreeSpaceExW(L"C:\\", &free, nullptr, nullptr));
+    return static_cast<int>(free.QuadPart >> 20);
+}
+
+UINT g_reportedType = DRIVE_FIXED;
+UINT WINAPI ReportedDriveType(LPCWSTR)
+{
+    return g_reportedType;
+}
+
+class DriveActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterDriveActions();
+        m.WriteLauncherIni(LR"([KELVOR]
+[QUERY]
+DRIVELETTER=%WHERE%
+DISKSPACE=%WHERE%
+DRIVEINFO=%WHERE%
+)");
+        m.Start();
+    }
+
+    void Query(const std::wstring& where)
+    {
+        m.Set(L"WHERE", where);
+        m.Run(L"QUERY");
+    }
+
+    int Number(const wchar_t* name) { return _wtoi(m.Var(name).c_str()); }
+
+    MediumEngine m;
+};
+
+TEST_F(DriveActionsTest, FixedDriveC)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* letter;
+        int driveInfo;
+    };
+    const Case cases[] = {
+        {L"C:", L"C:", 1},               // no backslash after the root
+        {L"c:\\", L"C:", 3},
+        {L"C:\\windows\\system32", L"C:", 3},
+    };
+    for (const Case& c : cases) {
+        Query(c.path);
+        EXPECT_EQ(c.letter, m.Var(L"DRIVELETTER")) << c.path;
+        EXPECT_EQ(c.driveInfo, Number(L"DRIVEINFO")) << c.path;
+        EXPECT_NEAR(FreeMegabytesOfC(), Number(L"DISKSPACE"), kFreeSpaceMarginMb) << c.path;
+        EXPECT_GT(Number(L"DISKSPACE"), 0) << c.path;
+    }
+}
+
+TEST_F(DriveActionsTest, PathWithoutRootHasNoDrive)
+{
+    for (const wchar_t* path : {L"windows\\system32", L"\\windows", L""}) {
+        Query(path);
+        EXPECT_EQ(L"", m.Var(L"DRIVELETTER")) << path;
+        EXPECT_EQ(-1, Number(L"DISKSPACE")) << path;
+        EXPECT_EQ(1, Number(L"DRIVEINFO")) << path;
+    }
+}
+
+TEST_F(DriveActionsTest, OnlyLocalStorageReportsFreeSpace)
+{
+    struct Case {
+        UINT type;
+        bool freeSpace;
+    };
+    const Case cases[] = {
+        {DRIVE_CDROM, false}, {DRIVE_REMOVABLE, false}, {DRIVE_REMOTE, false},
+        {DRIVE_UNKNOWN, false}, {DRIVE_NO_ROOT_DIR, false}, {DRIVE_RAMDISK, true}, {DRIVE_FIXED, true},
+    };
+    SystemQueries replaced = Queries();
+    replaced.getDriveType = ReportedDriveType;
+    ScopedSystemQueries scope(replaced);
+    for (const Case& c : cases) {
+        g_reportedType = c.type;
+        Query(L"C:\\setup\\medium");
+        EXPECT_EQ(static_cast<int>(c.type), Number(L"DRIVEINFO")) << c.type;
+        if (c.freeSpace)
+            EXPECT_NEAR(FreeMegabytesOfC(), Number(L"DISKSPACE"), kFreeSpaceMarginMb) << c.type;
+        else
+            EXPECT_EQ(-1, Number(L"DISKSPACE")) << c.type;
+    }
+}
+
+TEST_F(DriveActionsTest, DriveInfoExpandsItsPathOnceMore)
+{
+    // The line expands once and the dispatcher once more; only DRIVEINFO reaches the third level.
+    m.Set(L"B", L"%C%");
+    m.Set(L"C", L"C:\\windows");
+    Query(L"%B%");
+    EXPECT_EQ(3, Number(L"DRIVEINFO"));
+    EXPECT_EQ(-1, Number(L"DISKSPACE"));
+}
+
+}  // namespace
