@@ -39,8 +39,10 @@ add_library(startvars_test_support STATIC
   ${SV_DIR}/actions/tests/medium_engine.cpp
   ${SV_DIR}/actions/tests/loopback_http.cpp
   ${SV_DIR}/actions/tests/credential_prompt_driver.cpp
-  ${SV_DIR}/script_engine/tests/engine/engine_fixture.cpp)
-target_include_directories(startvars_test_support PUBLIC ${SV_DIR}/actions/tests ${SV_DIR}/script_engine/tests/engine)
+  ${SV_DIR}/script_engine/tests/engine/engine_fixture.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/wine_prefix.cpp)
+target_include_directories(startvars_test_support PUBLIC ${SV_DIR}/actions/tests ${SV_DIR}/script_engine/tests/engine
+  ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(startvars_test_support PUBLIC kv_start_variables test_support ws2_32 gtest)
 
 add_wine_gtest(startvars_tests

@@ -3,7 +3,7 @@
 
 #include "drive_actions.h"
 #include "medium_engine.h"
-#include "system_queries.h"
+#include "wine_prefix.h"
 
 using svtest::MediumEngine;
 
@@ -17,12 +17,6 @@ int FreeMegabytesOfC()
     ULARGE_INTEGER free{};
     EXPECT_TRUE(GetDiskFreeSpaceExW(L"C:\\", &free, nullptr, nullptr));
     return static_cast<int>(free.QuadPart >> 20);
-}
-
-UINT g_reportedType = DRIVE_FIXED;
-UINT WINAPI ReportedDriveType(LPCWSTR)
-{
-    return g_reportedType;
 }
 
 class DriveActionsTest : public ::testing::Test {
@@ -89,20 +83,33 @@ TEST_F(DriveActionsTest, OnlyLocalStorageReportsFreeSpace)
     };
     const Case cases[] = {
         {DRIVE_CDROM, false}, {DRIVE_REMOVABLE, false}, {DRIVE_REMOTE, false},
-        {DRIVE_UNKNOWN, false}, {DRIVE_NO_ROOT_DIR, false}, {DRIVE_RAMDISK, true}, {DRIVE_FIXED, true},
+        {DRIVE_RAMDISK, true}, {DRIVE_FIXED, true},
     };
-    SystemQueries replaced = Queries();
-    replaced.getDriveType = ReportedDriveType;
-    ScopedSystemQueries scope(replaced);
     for (const Case& c : cases) {
-        g_reportedType = c.type;
-        Query(L"C:\\setup\\medium");
+        testsupport::TestDrive drive(c.type, L"MEDIUM");
+        ASSERT_TRUE(drive.ready()) << c.type;
+        Query(drive.root() + L"setup\\medium");
+        EXPECT_EQ(drive.root().substr(0, 2), m.Var(L"DRIVELETTER"));
         EXPECT_EQ(static_cast<int>(c.type), Number(L"DRIVEINFO")) << c.type;
+        ULARGE_INTEGER free{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(drive.root().c_str(), &free, nullptr, nullptr)) << "the folder has space";
         if (c.freeSpace)
-            EXPECT_NEAR(FreeMegabytesOfC(), Number(L"DISKSPACE"), kFreeSpaceMarginMb) << c.type;
+            EXPECT_NEAR(static_cast<int>(free.QuadPart >> 20), Number(L"DISKSPACE"), kFreeSpaceMarginMb) << c.type;
         else
             EXPECT_EQ(-1, Number(L"DISKSPACE")) << c.type;
     }
+}
+
+TEST_F(DriveActionsTest, UndefinedDriveHasNoRoot)
+{
+    const DWORD used = GetLogicalDrives();
+    wchar_t letter = L'Y';
+    while (letter > L'M' && (used & (1u << (letter - L'A'))) != 0)
+        --letter;
+    Query(std::wstring(1, letter) + L":\\setup");
+    EXPECT_EQ(L"", m.Var(L"DRIVELETTER"));
+    EXPECT_EQ(-1, Number(L"DISKSPACE"));
+    EXPECT_EQ(1, Number(L"DRIVEINFO"));
 }
 
 TEST_F(DriveActionsTest, DriveInfoExpandsItsPathOnceMore)

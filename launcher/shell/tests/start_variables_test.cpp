@@ -9,6 +9,7 @@
 #include "medium_engine.h"
 #include "start_variables.h"
 #include "system_queries.h"
+#include "wine_prefix.h"
 
 using svtest::MediumEngine;
 
@@ -252,6 +253,29 @@ TEST_F(StartVariablesTest, NoServedLanguageFallsBackByMediumType)
         EXPECT_EQ(L"0", medium.Var(L"SELECTED_LANG"));
         EXPECT_EQ(L"0409", medium.Var(L"KELVORLANGID_LARGE"));
         EXPECT_EQ(medium.medium.path() + L"\\res\\message\\" + c.language + L"\\message.ini", medium.Var(L"MESSAGE"));
+    }
+}
+
+TEST(StartVariablesOnDrive, VolumeLabelNamesTheParameterKey)
+{
+    struct Case {
+        const wchar_t* label;
+        const wchar_t* name;
+    };
+    for (const Case& c : {Case{L"MY DISC", L"MY_DISC"}, Case{L"", L"VOL_UNKNOWN"}}) {
+        testsupport::TestDrive drive(DRIVE_CDROM, c.label);
+        ASSERT_TRUE(drive.ready());
+        const std::wstring medium = drive.root() + L"medium";
+        ASSERT_TRUE(CreateDirectoryW(medium.c_str(), nullptr));
+        enginetest::WriteIni(medium + L"\\Kelvor4.ini", kLauncherIni);
+        CScriptEngine engine;
+        EngineHooks hooks;
+        hooks.initVariables = [](CScriptEngine& e) { InitEngineVariables(e); };
+        ASSERT_TRUE(engine.Start(medium + L"\\Kelvor4.ini", nullptr, nullptr, L"", std::move(hooks)));
+        engine.Stop();
+        EXPECT_EQ(medium, engine.Variables().GetString(L"SRC"));
+        EXPECT_EQ(c.name, engine.Variables().GetString(L"VOLUMELABEL"));
+        EXPECT_EQ(std::wstring(L"SOFTWARE\\BRIVANE\\KELVOR4\\") + c.name, engine.Variables().GetString(L"PARAM_REG"));
     }
 }
 
