@@ -1,10 +1,9 @@
-// The drive type comes from the machine queries: Wine reports every folder-backed drive as fixed.
+// Drive types come through the machine table like every query of the medium's drive.
 #include "drive_actions.h"
 
-#include "keywords.h"
 #include "path_helpers.h"
 #include "script_engine.h"
-#include "system_queries.h"
+#include "machine_table.h"
 #include "variables.h"
 
 namespace {
@@ -31,7 +30,7 @@ int DiskSpaceMegabytes(const std::wstring& path)
     if (root.empty() || root.back() == L'\\')
         return -1;
     root += L'\\';
-    if (!HoldsFreeSpace(Queries().getDriveType(root.c_str())))
+    if (!HoldsFreeSpace(Machine().getDriveType(root.c_str())))
         return -1;
     ULARGE_INTEGER freeToCaller{};
     if (!GetDiskFreeSpaceExW(root.c_str(), &freeToCaller, nullptr, nullptr))
@@ -46,7 +45,7 @@ UINT DriveTypeOfPath(const std::wstring& path)
         return DRIVE_NO_ROOT_DIR;
     if (root.back() != L'\\')
         root += L'\\';
-    return Queries().getDriveType(root.c_str());
+    return Machine().getDriveType(root.c_str());
 }
 
 void DoDriveLetter(CScriptEngine& engine, const ActionCall& call)
@@ -62,11 +61,4 @@ void DoDiskSpace(CScriptEngine& engine, const ActionCall& call)
 void DoDriveInfo(CScriptEngine& engine, const ActionCall& call)
 {
     engine.Variables().SetInt(L"DRIVEINFO", static_cast<int>(DriveTypeOfPath(engine.ExpandMacro(call.argument))));
-}
-
-void RegisterDriveActions()
-{
-    RegisterActionHandler(ACT_DRIVELETTER, DoDriveLetter);
-    RegisterActionHandler(ACT_DISKSPACE, DoDiskSpace);
-    RegisterActionHandler(ACT_DRIVEINFO, DoDriveInfo);
 }

@@ -18,5 +18,3 @@ UINT DriveTypeOfPath(const std::wstring& path);
 void DoDriveLetter(CScriptEngine& engine, const ActionCall& call);
 void DoDiskSpace(CScriptEngine& engine, const ActionCall& call);
 void DoDriveInfo(CScriptEngine& engine, const ActionCall& call);
-
-void RegisterDriveActions();

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "ini_cache.h"
-#include "keywords.h"
 #include "language_variables.h"
 #include "script_engine.h"
 #include "variables.h"
+#include "window_sender.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ void DoLanguage(CScriptEngine& engine, const ActionCall& call)
         return;
     const std::wstring language = engine.languageList[index];
     SetMessageFileVariables(engine, language);
-    if (engine.MainWindow())
-        SendMessageW(engine.MainWindow(), WM_SCRIPT_LANGUAGE, 0, 0);
+    SendToWindow(engine, WM_SCRIPT_LANGUAGE);
     engine.Variables().SetString(L"LANGUAGE_LIST", BuildLanguageList(engine, engine.Variables().GetString(L"SRC"), language));
 }
 
@@ -48,11 +47,4 @@ void DoSetCountryList(CScriptEngine& engine, const ActionCall&)
     const std::wstring list = BuildQuotedList(
         CountryCodes(engine), [&](const std::wstring& code) { return ReadRawText(message, L"STRING", code); });
     engine.Variables().SetString(L"COUNTRY_LIST", list);
-}
-
-void RegisterLanguageActions()
-{
-    RegisterActionHandler(ACT_LANGUAGE, DoLanguage);
-    RegisterActionHandler(ACT_COUNTRY, DoCountry);
-    RegisterActionHandler(ACT_SETCOUNTRYLIST, DoSetCountryList);
 }

@@ -8,5 +8,3 @@ class CScriptEngine;
 void DoLanguage(CScriptEngine& engine, const ActionCall& call);
 void DoCountry(CScriptEngine& engine, const ActionCall& call);
 void DoSetCountryList(CScriptEngine& engine, const ActionCall& call);
-
-void RegisterLanguageActions();

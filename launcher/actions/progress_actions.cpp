@@ -2,7 +2,6 @@
 
 #include "action_params.h"
 #include "debug_log.h"
-#include "keywords.h"
 #include "script_engine.h"
 #include "variables.h"
 
@@ -44,10 +43,4 @@ void DoTimer(CScriptEngine& engine, const ActionCall& call)
     engine.timerInterval = ToUInt(keys.Expanded(L"TIMEOUT")) * 1000;
     engine.timerSection = keys.Raw(L"EVENT");
     engine.timerFired = 0;
-}
-
-void RegisterProgressActions()
-{
-    RegisterActionHandler(ACT_PROGRESS, DoProgress);
-    RegisterActionHandler(ACT_TIMER, DoTimer);
 }

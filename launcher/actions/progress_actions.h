@@ -27,5 +27,3 @@ ProgressStep AdvanceProgress(const ProgressState& state, DWORD seconds);
 
 void DoProgress(CScriptEngine& engine, const ActionCall& call);
 void DoTimer(CScriptEngine& engine, const ActionCall& call);
-
-void RegisterProgressActions();

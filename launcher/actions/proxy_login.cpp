@@ -12,13 +12,14 @@
 #include <string>
 
 #include "debug_log.h"
-#include "engine_messages.h"
-#include "keywords.h"
+#include "engine_protocol.h"
+#include "machine_table.h"
 #include "language_variables.h"
 #include "script_engine.h"
 #include "system_library.h"
 #include "variables.h"
 #include "win_handles.h"
+#include "window_sender.h"
 
 const wchar_t kProxyCredentialTarget[] = L"Brivane Kelvor Web Proxy";
 
@@ -46,8 +47,6 @@ struct CredentialApi {
     CredEnumerateFn credEnumerate = nullptr;
     CredUIPromptFn prompt = nullptr;
     CredUIConfirmFn confirm = nullptr;
-
-    bool Bound() const { return prompt != nullptr; }
 };
 
 template <typename T>
@@ -157,12 +156,13 @@ void TakeLogin(CScriptEngine& engine, LoginBuffers& login)
     SetWiped(vars, L"PXPSD", login.password.text);
 }
 
+// The prompt itself goes through the machine table, which tests may answer in place of a user.
 DWORD Prompt(CREDUI_INFOW* info, LoginBuffers& login, DWORD flags)
 {
     ProxyLoginState& state = State();
     state.save = TRUE;
-    return state.api.prompt(info, kProxyCredentialTarget, nullptr, 0, login.user.text, kUserChars,
-                            login.password.text, kPasswordChars, &state.save, flags);
+    return Machine().credUIPromptForCredentials(info, kProxyCredentialTarget, 0, login.user.text, kUserChars,
+                                                login.password.text, kPasswordChars, &state.save, flags);
 }
 
 std::wstring PromptText(CScriptEngine& engine, const wchar_t* key)
@@ -205,8 +205,8 @@ int GetProxyInfo(CScriptEngine& engine, bool hideMainWindow)
         SetResult(engine, 0);
         return 0;
     }
-    if (hideMainWindow && engine.MainWindow())
-        SendMessageW(engine.MainWindow(), WM_SCRIPT_SHOWWINDOW, 0, 0);
+    if (hideMainWindow)
+        SendToWindow(engine, WM_SCRIPT_SHOWWINDOW, 0);
     DWORD type = 0;
     if (state.loaded && FindStoredLogin(type))
         state.api.credDelete(kProxyCredentialTarget, type, 0);  // the prompt starts empty
@@ -268,11 +268,4 @@ void DoGetProxyInfo(CScriptEngine& engine, const ActionCall&)
 void DoConfirmProxyInfo(CScriptEngine& engine, const ActionCall&)
 {
     ConfirmProxyInfo(engine);
-}
-
-void RegisterProxyActions()
-{
-    RegisterActionHandler(ACT_LOADPROXY_INFO, DoLoadProxyInfo);
-    RegisterActionHandler(ACT_GETPROXY_INFO, DoGetProxyInfo);
-    RegisterActionHandler(ACT_CONFIRMPROXY_INFO, DoConfirmProxyInfo);
 }

@@ -24,5 +24,3 @@ void ConfirmProxyInfo(CScriptEngine& engine);
 void DoLoadProxyInfo(CScriptEngine& engine, const ActionCall& call);
 void DoGetProxyInfo(CScriptEngine& engine, const ActionCall& call);
 void DoConfirmProxyInfo(CScriptEngine& engine, const ActionCall& call);
-
-void RegisterProxyActions();

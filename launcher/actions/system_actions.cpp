@@ -11,11 +11,10 @@
 #include <cwchar>
 
 #include "debug_log.h"
-#include "keywords.h"
+#include "machine_table.h"
 #include "script_engine.h"
 #include "string_helpers.h"
 #include "system_library.h"
-#include "system_queries.h"
 #include "variables.h"
 #include "win_handles.h"
 
@@ -196,7 +195,7 @@ bool IsSessionUserAdmin()
 bool InternetAddressReachable(const std::wstring& address)
 {
     DWORD flags = 0;
-    if (!Queries().internetGetConnectedState(&flags, 0))
+    if (!Machine().internetGetConnectedState(&flags))
         return false;
     UniqueInternet internet(InternetOpenW(kInternetAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!internet)
@@ -250,10 +249,4 @@ void ArbitratePendingRenames(HKEY root, const wchar_t* keyPath)
 void DoDllArbitrate(CScriptEngine&, const ActionCall&)
 {
     ArbitratePendingRenames(HKEY_LOCAL_MACHINE, kSessionManagerKey);
-}
-
-void RegisterSystemActions()
-{
-    RegisterActionHandler(ACT_GET_INTERNET_CONNECTION_STATE, DoGetInternetConnectionState);
-    RegisterActionHandler(ACT_DLLARBITRATE, DoDllArbitrate);
 }

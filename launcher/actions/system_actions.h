@@ -31,5 +31,3 @@ std::vector<PendingRename> PendingReplacements(const std::vector<std::wstring>& 
 // that whichever the system applies last, the target ends up with the newest version.
 void ArbitratePendingRenames(HKEY root, const wchar_t* keyPath);
 void DoDllArbitrate(CScriptEngine& engine, const ActionCall& call);
-
-void RegisterSystemActions();

@@ -90,9 +90,7 @@ bool InitProductInfo(CScriptEngine& engine)
         KVDebugLog(L"InitProductInfo: the device data of %ls is incomplete or too long.", path.c_str());
         return false;
     }
-    fresh.reset();
-    if (!LoadCdConstFile(path.c_str()))
-        return false;
+    InstallProductHolder(fresh.release());
     for (const auto& [name, value] : variables)
         engine.Variables().SetString(name, value);
     return true;

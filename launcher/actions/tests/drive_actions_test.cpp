@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "drive_actions.h"
+#include "action_registry.h"
 #include "medium_engine.h"
 #include "wine_prefix.h"
 
@@ -23,7 +24,7 @@ class DriveActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterDriveActions();
+        RegisterActions();
         m.WriteLauncherIni(LR"([KELVOR]
 [QUERY]
 DRIVELETTER=%WHERE%

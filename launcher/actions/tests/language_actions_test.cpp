@@ -1,8 +1,9 @@
 // LANGUAGE, COUNTRY and SETCOUNTRYLIST through the dispatcher.
 #include <gtest/gtest.h>
 
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "language_actions.h"
+#include "action_registry.h"
 #include "medium_engine.h"
 
 using svtest::MediumEngine;
@@ -13,7 +14,7 @@ class LanguageActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterLanguageActions();
+        RegisterActions();
         m.WriteLauncherIni(LR"([KELVOR]
 LANGUAGE=English,German
 [English]

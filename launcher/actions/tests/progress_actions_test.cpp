@@ -1,6 +1,7 @@
 // PROGRESS bookkeeping and the TIMER of the detection loop.
 #include <gtest/gtest.h>
 
+#include "action_registry.h"
 #include "medium_engine.h"
 #include "progress_actions.h"
 
@@ -35,7 +36,7 @@ class ProgressActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterProgressActions();
+        RegisterActions();
         m.WriteLauncherIni(LR"([KELVOR]
 [ITEM_DONE]
 PROGRESS=%ITEM_SECONDS%

@@ -8,7 +8,8 @@
 #include <algorithm>
 
 #include "credential_prompt_driver.h"
-#include "engine_messages.h"
+#include "engine_protocol.h"
+#include "action_registry.h"
 #include "medium_engine.h"
 #include "proxy_login.h"
 
@@ -74,7 +75,7 @@ protected:
     void SetUp() override
     {
         ForgetStoredLogin();
-        RegisterProxyActions();
+        RegisterActions();
         m.WriteLauncherIni(LR"([KELVOR]
 [LOAD]
 LOADPROXY_INFO=1

@@ -3,17 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "action_registry.h"
 #include "medium_engine.h"
 #include "string_helpers.h"
 #include "system_actions.h"
-#include "system_queries.h"
+#include "machine_table.h"
 #include "win_handles.h"
 
 using svtest::MediumEngine;
 
 namespace {
 
-BOOL WINAPI Offline(LPDWORD flags, DWORD)
+BOOL Offline(DWORD* flags)
 {
     *flags = 0;
     return FALSE;
@@ -23,7 +24,7 @@ class SystemActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterSystemActions();
+        RegisterActions();
         m.WriteLauncherIni(LR"([KELVOR]
 [CHECK]
 GET_INTERNET_CONNECTION_STATE=1
@@ -70,9 +71,8 @@ TEST_F(SystemActionsTest, ConnectionStateWithoutServerOrConnectionIsZero)
 
     svtest::LoopbackHttp server;
     m.Set(L"WEBUSEFULINFO_URL", server.Url(L"/info"));
-    SystemQueries offline = Queries();
-    offline.internetGetConnectedState = Offline;
-    ScopedSystemQueries scope(offline);
+    MachineSeam::Override machine;
+    machine->internetGetConnectedState = Offline;
     m.Run(L"CHECK");
     EXPECT_EQ(L"0", m.Var(L"CONNECT_STATE"));
     EXPECT_TRUE(server.Requests().empty()) << "no address is opened without a connection";

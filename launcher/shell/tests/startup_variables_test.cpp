@@ -7,8 +7,8 @@
 
 #include "cd_const.h"
 #include "medium_engine.h"
-#include "start_variables.h"
-#include "system_queries.h"
+#include "startup_variables.h"
+#include "machine_table.h"
 #include "wine_prefix.h"
 
 using svtest::MediumEngine;
@@ -54,7 +54,7 @@ constexpr char kDocument[] =
     "</LongName></kelvor_info><app_list><app app_id=\"DRVX\"><cover_lng type=\"single\"><lng lng_id=\"EN\">"
     "<app_ver>4.0</app_ver></lng></cover_lng></app></app_list></CDConst>\n";
 
-BOOL WINAPI Offline(LPDWORD flags, DWORD)
+BOOL Offline(DWORD* flags)
 {
     *flags = 0;
     return FALSE;
@@ -216,10 +216,9 @@ TEST_F(StartVariablesTest, DocumentAndDriverSetupProgram)
             SHCreateDirectoryExW(nullptr, medium.medium.file(L"Driver\\DRVSETUP").c_str(), nullptr);
             testsupport::WriteBytes(medium.medium.file(L"Driver\\DRVSETUP\\SETUP.EXE"), "program", 7);
         }
-        SystemQueries queries = Queries();
+        MachineSeam::Override machine;
         if (!c.connected)
-            queries.internetGetConnectedState = Offline;
-        ScopedSystemQueries scope(queries);
+            machine->internetGetConnectedState = Offline;
         EngineHooks hooks;
         hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
         medium.Start(std::move(hooks));
@@ -267,7 +266,7 @@ TEST(StartVariablesOnDrive, VolumeLabelNamesTheParameterKey)
         ASSERT_TRUE(drive.ready());
         const std::wstring medium = drive.root() + L"medium";
         ASSERT_TRUE(CreateDirectoryW(medium.c_str(), nullptr));
-        enginetest::WriteIni(medium + L"\\Kelvor4.ini", kLauncherIni);
+        testsupport::WriteUtf16Ini(medium + L"\\Kelvor4.ini", kLauncherIni);
         CScriptEngine engine;
         EngineHooks hooks;
         hooks.initVariables = [](CScriptEngine& e) { InitEngineVariables(e); };

@@ -25,14 +25,14 @@ MediumEngine::~MediumEngine()
 
 void MediumEngine::WriteLauncherIni(const std::wstring& text)
 {
-    enginetest::WriteIni(ini, text);
+    testsupport::WriteUtf16Ini(ini, text);
 }
 
 void MediumEngine::WriteMessageFile(const std::wstring& language, const std::wstring& text)
 {
     const std::wstring folder = medium.file(L"res\\message\\" + language);
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    enginetest::WriteIni(folder + L"\\message.ini", text);
+    testsupport::WriteUtf16Ini(folder + L"\\message.ini", text);
 }
 
 // The engine runs its (empty) script to the end: a stopped engine would refuse every action.
