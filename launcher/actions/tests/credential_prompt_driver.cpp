@@ -49,7 +49,7 @@ BOOL CALLBACK CollectPart(HWND child, LPARAM parameter)
     return TRUE;
 }
 
-HWND FindPrompt(const std::wstring& caption)
+HWND FindPrompt(const std::wstring& caption, DWORD processId)
 {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kFindPromptMs) {
@@ -57,7 +57,7 @@ HWND FindPrompt(const std::wstring& caption)
              w = FindWindowExW(nullptr, w, L"#32770", caption.c_str())) {
             DWORD process = 0;
             GetWindowThreadProcessId(w, &process);
-            if (process == GetCurrentProcessId() && IsWindowVisible(w))
+            if (process == processId && IsWindowVisible(w))
                 return w;
         }
         Sleep(50);
@@ -82,8 +82,8 @@ void Click(HWND button)
 
 }  // namespace
 
-CredentialPromptDriver::CredentialPromptDriver(std::wstring caption, PromptAnswer answer)
-    : caption_(std::move(caption)), answer_(std::move(answer)), thread_([this] { Drive(); })
+CredentialPromptDriver::CredentialPromptDriver(std::wstring caption, PromptAnswer answer, DWORD processId)
+    : caption_(std::move(caption)), answer_(std::move(answer)), processId_(processId), thread_([this] { Drive(); })
 {
 }
 
@@ -101,9 +101,11 @@ bool CredentialPromptDriver::Finish()
 
 void CredentialPromptDriver::Drive()
 {
-    const HWND prompt = FindPrompt(caption_);
+    const HWND prompt = FindPrompt(caption_, processId_);
     if (prompt == nullptr)
         return;
+    if (answer_.onFound)
+        answer_.onFound(prompt);
     owner_ = GetWindow(prompt, GW_OWNER);
     PromptParts parts;
     EnumChildWindows(prompt, CollectPart, reinterpret_cast<LPARAM>(&parts));

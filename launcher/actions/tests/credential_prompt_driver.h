@@ -1,9 +1,10 @@
-// Plays the user at the system's credential prompt of this process: waits for the prompt with
-// the given caption, reads what it shows, types a user name and a password into it, may clear its
-// save box, and clicks OK or Cancel.
+// Plays the user at the system's credential prompt of a process (this one unless told otherwise):
+// waits for the prompt with the given caption, reads what it shows, types a user name and a
+// password into it, may clear its save box, and clicks OK or Cancel.
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,11 +16,12 @@ struct PromptAnswer {
     std::wstring password;
     bool clearSave = false;
     bool cancel = false;
+    std::function<void(HWND)> onFound;  // runs once the prompt is up, before anything is typed
 };
 
 class CredentialPromptDriver {
 public:
-    CredentialPromptDriver(std::wstring caption, PromptAnswer answer);
+    CredentialPromptDriver(std::wstring caption, PromptAnswer answer, DWORD processId = GetCurrentProcessId());
     ~CredentialPromptDriver();
     CredentialPromptDriver(const CredentialPromptDriver&) = delete;
     CredentialPromptDriver& operator=(const CredentialPromptDriver&) = delete;
@@ -35,11 +37,12 @@ private:
 
     std::wstring caption_;
     PromptAnswer answer_;
-    std::thread thread_;
+    DWORD processId_;
     bool answered_ = false;
     std::vector<std::wstring> texts_;
     std::wstring userShown_;
     HWND owner_ = nullptr;
+    std::thread thread_;  // last: starts once everything it uses exists
 };
 
 }  // namespace svtest
