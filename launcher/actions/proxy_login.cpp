@@ -49,12 +49,6 @@ struct CredentialApi {
     CredUIConfirmFn confirm = nullptr;
 };
 
-template <typename T>
-T Bind(HMODULE module, const char* name)
-{
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 struct ProxyLoginState {
     ProxyLoginState() { InitializeCriticalSection(&lock); }
     ~ProxyLoginState() { DeleteCriticalSection(&lock); }
@@ -90,11 +84,11 @@ bool LoadCredentialApi()
     api.credui.reset(LoadSystemLibrary(L"Credui.dll"));
     api.advapi.reset(LoadSystemLibrary(L"Advapi32.dll"));
     if (api.credui && api.advapi) {
-        api.credFree = Bind<CredFreeFn>(api.advapi.get(), "CredFree");
-        api.credDelete = Bind<CredDeleteFn>(api.advapi.get(), "CredDeleteW");
-        api.credEnumerate = Bind<CredEnumerateFn>(api.advapi.get(), "CredEnumerateW");
-        api.prompt = Bind<CredUIPromptFn>(api.credui.get(), "CredUIPromptForCredentialsW");
-        api.confirm = Bind<CredUIConfirmFn>(api.credui.get(), "CredUIConfirmCredentialsW");
+        api.credFree = ProcAddress<CredFreeFn>(api.advapi.get(), "CredFree");
+        api.credDelete = ProcAddress<CredDeleteFn>(api.advapi.get(), "CredDeleteW");
+        api.credEnumerate = ProcAddress<CredEnumerateFn>(api.advapi.get(), "CredEnumerateW");
+        api.prompt = ProcAddress<CredUIPromptFn>(api.credui.get(), "CredUIPromptForCredentialsW");
+        api.confirm = ProcAddress<CredUIConfirmFn>(api.credui.get(), "CredUIConfirmCredentialsW");
     }
     const bool complete = api.credFree && api.credDelete && api.credEnumerate && api.prompt && api.confirm;
     State().api = complete ? std::move(api) : CredentialApi();

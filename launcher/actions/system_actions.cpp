@@ -152,8 +152,8 @@ void ReplaceWithNewer(const std::wstring& newer, const std::wstring& older)
 void SetArchitectureVariable(CScriptEngine& engine)
 {
     using GetNativeSystemInfoFn = void(WINAPI*)(LPSYSTEM_INFO);
-    const auto getNativeSystemInfo = reinterpret_cast<GetNativeSystemInfoFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetNativeSystemInfo")));
+    const auto getNativeSystemInfo =
+        ProcAddress<GetNativeSystemInfoFn>(GetModuleHandleW(L"kernel32.dll"), "GetNativeSystemInfo");
     const wchar_t* architecture = L"x86";
     if (getNativeSystemInfo != nullptr) {
         SYSTEM_INFO info{};
@@ -177,10 +177,8 @@ bool IsSessionUserAdmin()
     win::UniqueModule advapi(LoadSystemLibrary(L"Advapi32.DLL"));
     if (!kernel || !advapi)
         return false;
-    const auto processIdToSessionId = reinterpret_cast<ProcessIdToSessionIdFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel.get(), "ProcessIdToSessionId")));
-    const auto isWellKnownSid = reinterpret_cast<IsWellKnownSidFn>(
-        reinterpret_cast<void*>(GetProcAddress(advapi.get(), "IsWellKnownSid")));
+    const auto processIdToSessionId = ProcAddress<ProcessIdToSessionIdFn>(kernel.get(), "ProcessIdToSessionId");
+    const auto isWellKnownSid = ProcAddress<IsWellKnownSidFn>(advapi.get(), "IsWellKnownSid");
     DWORD session = 0;
     if (processIdToSessionId == nullptr || isWellKnownSid == nullptr ||
         !processIdToSessionId(GetCurrentProcessId(), &session))

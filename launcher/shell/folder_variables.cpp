@@ -23,9 +23,7 @@ class ShellFolders {
 public:
     ShellFolders() : shell_(LoadSystemLibrary(L"shell32.dll"))
     {
-        if (shell_)
-            getFolderPath_ = reinterpret_cast<SHGetFolderPathFn>(
-                reinterpret_cast<void*>(GetProcAddress(shell_.get(), "SHGetFolderPathW")));
+        getFolderPath_ = ProcAddress<SHGetFolderPathFn>(shell_.get(), "SHGetFolderPathW");
     }
     std::wstring Path(int folder) const
     {

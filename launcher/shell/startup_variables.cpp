@@ -14,6 +14,7 @@
 #include "os_sections.h"
 #include "product_info.h"
 #include "script_engine.h"
+#include "system_library.h"
 #include "system_actions.h"
 #include "ui_language.h"
 #include "variables.h"
@@ -84,8 +85,8 @@ std::vector<ListedLanguage> ReadListedLanguages(CScriptEngine& engine)
 // From Vista on the thread's preferred UI languages, in order; before, the system's UI language.
 std::vector<std::wstring> UiLanguageCandidates(CScriptEngine& engine)
 {
-    const auto preferred = reinterpret_cast<GetThreadPreferredUILanguagesFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadPreferredUILanguages")));
+    const auto preferred = ProcAddress<GetThreadPreferredUILanguagesFn>(GetModuleHandleW(L"kernel32.dll"),
+                                                                         "GetThreadPreferredUILanguages");
     if (VistaOrLater(engine) && preferred != nullptr) {
         std::vector<wchar_t> list(kPreferredChars + 2, L'\0');
         ULONG count = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "system_library.h"
 #include "win_handles.h"
 
 namespace testsupport {
@@ -34,8 +35,7 @@ struct UnixDriveRequest {
 std::string HostPath(const std::wstring& path)
 {
     using GetUnixFileName = char*(CDECL*)(LPCWSTR);
-    const auto get = reinterpret_cast<GetUnixFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto get = ProcAddress<GetUnixFileName>(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
     char* name = get != nullptr ? get(path.c_str()) : nullptr;
     if (name == nullptr)
         return std::string();

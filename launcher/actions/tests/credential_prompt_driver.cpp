@@ -1,5 +1,9 @@
 #include "credential_prompt_driver.h"
 
+#include <wincred.h>
+
+#include "proxy_login.h"
+
 namespace svtest {
 
 namespace {
@@ -81,6 +85,22 @@ void Click(HWND button)
 }
 
 }  // namespace
+
+void ForgetProxyLogin()
+{
+    while (CredDeleteW(kProxyCredentialTarget, CRED_TYPE_GENERIC, 0)) {
+    }
+}
+
+int StoredProxyLogins()
+{
+    DWORD count = 0;
+    PCREDENTIALW* credentials = nullptr;
+    if (!CredEnumerateW(kProxyCredentialTarget, 0, &count, &credentials))
+        return 0;
+    CredFree(credentials);
+    return static_cast<int>(count);
+}
 
 CredentialPromptDriver::CredentialPromptDriver(std::wstring caption, PromptAnswer answer, DWORD processId)
     : caption_(std::move(caption)), answer_(std::move(answer)), processId_(processId), thread_([this] { Drive(); })

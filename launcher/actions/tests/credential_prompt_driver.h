@@ -19,6 +19,10 @@ struct PromptAnswer {
     std::function<void(HWND)> onFound;  // runs once the prompt is up, before anything is typed
 };
 
+// The launcher's proxy login in the prefix's credential store: removed, and counted.
+void ForgetProxyLogin();
+int StoredProxyLogins();
+
 class CredentialPromptDriver {
 public:
     CredentialPromptDriver(std::wstring caption, PromptAnswer answer, DWORD processId = GetCurrentProcessId());

@@ -15,19 +15,8 @@ protected:
     void SetUp() override
     {
         RegisterActions();
-        m.WriteLauncherIni(LR"([KELVOR]
-LANGUAGE=English,German
-[English]
-LANGID=9
-LANGSUBID=0
-EULA=eula_en.txt
-ZKSLANG=EN
-[German]
-LANGID=7
-LANGSUBID=0
-EULA=eula_de.txt
-ZKSLANG=DE
-[SETTING]
+        m.WriteLauncherIni(std::wstring(L"[KELVOR]\nLANGUAGE=English,German\n") + svtest::kEnglishAndGermanSections +
+                           LR"([SETTING]
 america=US,CA,MX
 europe=DE,FR
 [TO_GERMAN]

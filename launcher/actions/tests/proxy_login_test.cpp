@@ -22,22 +22,6 @@ namespace {
 constexpr wchar_t kCaption[] = L"Proxy login of the medium";
 constexpr wchar_t kPassword[] = L"s3cret-Pa55";
 
-void ForgetStoredLogin()
-{
-    while (CredDeleteW(kProxyCredentialTarget, CRED_TYPE_GENERIC, 0)) {
-    }
-}
-
-int StoredLogins()
-{
-    DWORD count = 0;
-    PCREDENTIALW* credentials = nullptr;
-    if (!CredEnumerateW(kProxyCredentialTarget, 0, &count, &credentials))
-        return 0;
-    CredFree(credentials);
-    return static_cast<int>(count);
-}
-
 // A hidden top-level window that stands in for the main window: the owner of the prompt, and the
 // receiver of the requests to hide and show it.
 class OwnerWindow {
@@ -74,7 +58,7 @@ class ProxyLoginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ForgetStoredLogin();
+        svtest::ForgetProxyLogin();
         RegisterActions();
         m.WriteLauncherIni(LR"([KELVOR]
 [LOAD]
@@ -90,7 +74,7 @@ CONFIRMPROXY_INFO=1
         m.Set(L"MESSAGE", m.medium.file(L"res\\message\\English\\message.ini"));
         m.Set(L"PROXY_XML", L"1");
     }
-    void TearDown() override { ForgetStoredLogin(); }
+    void TearDown() override { svtest::ForgetProxyLogin(); }
 
     // Runs GETPROXY_INFO while the driver answers the prompt.
     bool Prompted(const PromptAnswer& answer, std::vector<std::wstring>* texts = nullptr,
@@ -111,7 +95,7 @@ CONFIRMPROXY_INFO=1
     {
         ASSERT_TRUE(Prompted({user, password}));
         m.Run(L"CONFIRM");
-        ASSERT_EQ(1, StoredLogins());
+        ASSERT_EQ(1, svtest::StoredProxyLogins());
     }
 
     OwnerWindow owner;
@@ -132,7 +116,7 @@ TEST_F(ProxyLoginTest, EnteredLoginReachesTheVariables)
     EXPECT_EQ((std::vector<WPARAM>{0, 1}), owner.shows) << "hidden for the prompt, shown after the action";
     EXPECT_TRUE(log.Contains(L"Get Proxy Succeeded"));
     EXPECT_EQ(std::wstring::npos, log.Text().find(kPassword)) << "the password never reaches the log";
-    EXPECT_EQ(0, StoredLogins()) << "nothing is stored before the confirmation";
+    EXPECT_EQ(0, svtest::StoredProxyLogins()) << "nothing is stored before the confirmation";
 }
 
 TEST_F(ProxyLoginTest, DownloadMessageWhenTheWebListIsNotInUse)
@@ -176,7 +160,7 @@ TEST_F(ProxyLoginTest, ClearedSaveBoxStoresNothing)
     EXPECT_EQ(L"1", m.Var(L"GETPXRESULT"));
     m.Run(L"CONFIRM");
     EXPECT_TRUE(log.Contains(L"User doesn't select Save"));
-    EXPECT_EQ(0, StoredLogins());
+    EXPECT_EQ(0, svtest::StoredProxyLogins());
 }
 
 TEST_F(ProxyLoginTest, LoadWithoutStoredLoginEmptiesTheVariables)
@@ -196,7 +180,7 @@ TEST_F(ProxyLoginTest, PromptAfterALoadedLoginStartsEmpty)
     std::wstring userShown = L"unread";
     ASSERT_TRUE(Prompted({L"", L"", false, true}, nullptr, &userShown));
     EXPECT_EQ(L"", userShown);
-    EXPECT_EQ(0, StoredLogins()) << "the stored login made way for the new one";
+    EXPECT_EQ(0, svtest::StoredProxyLogins()) << "the stored login made way for the new one";
 }
 
 }  // namespace

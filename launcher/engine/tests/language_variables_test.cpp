@@ -64,19 +64,8 @@ class LanguageVariablesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m.WriteLauncherIni(LR"([KELVOR]
-LANGUAGE=English,German
-[English]
-LANGID=9
-LANGSUBID=1
-EULA=eula_en.txt
-ZKSLANG=EN
-[German]
-LANGID=7
-LANGSUBID=0
-EULA=eula_de.txt
-ZKSLANG=DE
-[ASIA]
+        m.WriteLauncherIni(std::wstring(L"[KELVOR]\nLANGUAGE=English,German\n") + svtest::kEnglishAndGermanSections +
+                           LR"([ASIA]
 LANGUAGE=Japanese,Korean
 INSTLANG=English
 [NOWHERE]

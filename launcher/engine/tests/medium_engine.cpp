@@ -14,6 +14,9 @@ constexpr DWORD kScriptEndMs = 10000;
 
 }  // namespace
 
+const wchar_t kEnglishAndGermanSections[] = L"[English]\nLANGID=9\nLANGSUBID=1\nEULA=eula_en.txt\nZKSLANG=EN\n"
+                                            L"[German]\nLANGID=7\nLANGSUBID=0\nEULA=eula_de.txt\nZKSLANG=DE\n";
+
 MediumEngine::MediumEngine() : medium(L"kvsv"), ini(medium.file(L"Kelvor4.ini"))
 {
 }

@@ -12,6 +12,10 @@
 
 namespace svtest {
 
+// The language sections of a medium in English (United States) and German (any), with their EULA
+// and ZKSLANG keys.
+extern const wchar_t kEnglishAndGermanSections[];
+
 class MediumEngine {
 public:
     MediumEngine();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cd_const.h"
+#include "items_fixture.h"
 #include "medium_engine.h"
 #include "product_info.h"
 
@@ -12,19 +13,6 @@
 using svtest::MediumEngine;
 
 namespace {
-
-std::string Document(const std::string& deviceId, const std::string& cdType = "XR_UCD(2)")
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CDConst><cd_format>2.1</cd_format><cd_type>" + cdType +
-           "</cd_type><cd_lng>EN;JP</cd_lng><Win type=\"cover_os\"><os><mj_ver>6.1</mj_ver><sp_ver>1.0</sp_ver>"
-           "<architecture>0</architecture></os></Win><device_info><device_id>" +
-           deviceId +
-           "</device_id><device_type>MFP</device_type><if_type>4</if_type></device_info>"
-           "<kelvor_info><LongName>" +
-           deviceId +
-           " Setup</LongName></kelvor_info><app_list><app app_id=\"DRVX\"><cover_lng type=\"single\">"
-           "<lng lng_id=\"EN\"><app_ver>4.0</app_ver></lng></cover_lng></app></app_list></CDConst>\n";
-}
 
 class ProductInfoTest : public ::testing::Test {
 protected:
@@ -62,7 +50,7 @@ TEST_F(ProductInfoTest, FindsTheFirstFileOfTheCdcFolder)
     std::wstring path;
     EXPECT_FALSE(FindCdInfoFile(m.engine, path)) << "a folder is no document";
     EXPECT_EQ(0u, m.engine.cdInfoSearchFlags[0]);
-    const std::wstring document = Write(L"CDC\\medium.xml", Document("XY-100"));
+    const std::wstring document = Write(L"CDC\\medium.xml", itemstest::DiscDocument("XY-100"));
     ASSERT_TRUE(FindCdInfoFile(m.engine, path));
     EXPECT_EQ(document, path);
     EXPECT_EQ(1u, m.engine.cdInfoSearchFlags[0]);
@@ -78,8 +66,8 @@ TEST_F(ProductInfoTest, NoCdcFolderFindsNothing)
 
 TEST_F(ProductInfoTest, LatestDocumentWinsOverTheCdcFolder)
 {
-    Write(L"CDC\\medium.xml", Document("OLD-1"));
-    const std::wstring latest = Write(L"download\\latest.xml", Document("NEW-2"));
+    Write(L"CDC\\medium.xml", itemstest::DiscDocument("OLD-1"));
+    const std::wstring latest = Write(L"download\\latest.xml", itemstest::DiscDocument("NEW-2"));
     m.Set(L"LATEST_XML.PATH", latest);
     std::wstring path;
     ASSERT_TRUE(FindCdInfoFile(m.engine, path));
@@ -94,7 +82,7 @@ TEST_F(ProductInfoTest, LatestDocumentWinsOverTheCdcFolder)
 
 TEST_F(ProductInfoTest, LoadSetsRecordAndVariables)
 {
-    Write(L"CDC\\medium.xml", Document("XY-100 series"));
+    Write(L"CDC\\medium.xml", itemstest::DiscDocument("XY-100 series"));
     ASSERT_TRUE(InitProductInfo(m.engine));
     EXPECT_EQ(L"XY-100 series", RecordDevice());
     EXPECT_EQ(L"UCD", m.Var(L"CDTYPE_INCDC"));
@@ -108,7 +96,7 @@ TEST_F(ProductInfoTest, LoadSetsRecordAndVariables)
 
 TEST_F(ProductInfoTest, FailedReloadKeepsRecordAndVariables)
 {
-    Write(L"CDC\\medium.xml", Document("XY-100 series"));
+    Write(L"CDC\\medium.xml", itemstest::DiscDocument("XY-100 series"));
     ASSERT_TRUE(InitProductInfo(m.engine));
     const CdConstInfo* before = GetProductHolder()->info;
     struct Case {
@@ -119,7 +107,7 @@ TEST_F(ProductInfoTest, FailedReloadKeepsRecordAndVariables)
         {"missing", ""},
         {"damaged", "<CDConst><cd_format>2.1</cd_format>"},
         {"incomplete", "<?xml version=\"1.0\"?><CDConst><cd_format>2.1</cd_format></CDConst>"},
-        {"over-long device id", Document("ABCDEFGHIJKLMNOPQRSTUVWXYZ123456", "X_JCD1")},
+        {"over-long device id", itemstest::DiscDocument("ABCDEFGHIJKLMNOPQRSTUVWXYZ123456", "X_JCD1")},
     };
     for (const Case& c : cases) {
         const std::wstring latest = m.medium.file(L"latest.xml");
@@ -138,9 +126,9 @@ TEST_F(ProductInfoTest, FailedReloadKeepsRecordAndVariables)
 
 TEST_F(ProductInfoTest, SuccessfulReloadReplacesBoth)
 {
-    Write(L"CDC\\medium.xml", Document("XY-100 series"));
+    Write(L"CDC\\medium.xml", itemstest::DiscDocument("XY-100 series"));
     ASSERT_TRUE(InitProductInfo(m.engine));
-    m.Set(L"LATEST_XML.PATH", Write(L"latest.xml", Document("ZZ-9", "Q_JCD1")));
+    m.Set(L"LATEST_XML.PATH", Write(L"latest.xml", itemstest::DiscDocument("ZZ-9", "Q_JCD1")));
     ASSERT_TRUE(InitProductInfo(m.engine));
     EXPECT_EQ(L"ZZ-9", RecordDevice());
     EXPECT_EQ(L"ZZ-9", m.Var(L"DEVICEID"));

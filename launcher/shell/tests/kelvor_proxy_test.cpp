@@ -20,26 +20,10 @@ namespace {
 constexpr wchar_t kCaption[] = L"Proxy login for the XY-100 setup";
 constexpr wchar_t kPassword[] = L"pr0xy-Secret";
 
-void ForgetStoredLogin()
-{
-    while (CredDeleteW(kProxyCredentialTarget, CRED_TYPE_GENERIC, 0)) {
-    }
-}
-
-bool LoginStored()
-{
-    DWORD count = 0;
-    PCREDENTIALW* credentials = nullptr;
-    if (!CredEnumerateW(kProxyCredentialTarget, 0, &count, &credentials))
-        return false;
-    CredFree(credentials);
-    return count > 0;
-}
-
 class KelvorProxy : public ::testing::Test {
 protected:
-    void SetUp() override { ForgetStoredLogin(); }
-    void TearDown() override { ForgetStoredLogin(); }
+    void SetUp() override { svtest::ForgetProxyLogin(); }
+    void TearDown() override { svtest::ForgetProxyLogin(); }
 
     void WriteMedium(RecordingMedium& medium, const std::wstring& actions)
     {
@@ -82,7 +66,7 @@ TEST_F(KelvorProxy, EnteredAndSavedLoginComesBackWithoutAPrompt)
     EXPECT_EQ(L"1", medium.Value(L"GETPXRESULT"));
     EXPECT_EQ(L"proxyuser", medium.Value(L"PXUID"));
     EXPECT_EQ(kPassword, medium.Value(L"PXPSD"));
-    EXPECT_TRUE(LoginStored());
+    EXPECT_EQ(1, svtest::StoredProxyLogins());
 
     RecordingMedium again;
     WriteMedium(again, L"LOADPROXY_INFO=1\n");
@@ -98,7 +82,7 @@ TEST_F(KelvorProxy, CancelledPromptKeepsTheEarlierLogin)
     EXPECT_EQ(L"2", medium.Value(L"GETPXRESULT"));
     EXPECT_EQ(L"earlier", medium.Value(L"PXUID"));
     EXPECT_EQ(L"earlier-password", medium.Value(L"PXPSD"));
-    EXPECT_FALSE(LoginStored());
+    EXPECT_EQ(0, svtest::StoredProxyLogins());
 }
 
 TEST_F(KelvorProxy, LoginWithoutTheSaveBoxIsNotStored)
@@ -107,7 +91,7 @@ TEST_F(KelvorProxy, LoginWithoutTheSaveBoxIsNotStored)
     ASSERT_TRUE(Prompted(medium, PromptAnswer{L"proxyuser", kPassword, true}));
     EXPECT_EQ(L"1", medium.Value(L"GETPXRESULT"));
     EXPECT_EQ(L"proxyuser", medium.Value(L"PXUID"));
-    EXPECT_FALSE(LoginStored());
+    EXPECT_EQ(0, svtest::StoredProxyLogins());
 
     RecordingMedium again;
     WriteMedium(again, L"LOADPROXY_INFO=1\n");

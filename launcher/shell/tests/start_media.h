@@ -2,16 +2,21 @@
 // message files, a disc-information document.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "recording_medium.h"
 
 namespace shelltest {
 
-extern const wchar_t kStartKelvorKeys[];  // OS, LANGUAGE and CDTYPE=%CD_TYPE% of [KELVOR]
-extern const wchar_t kStartSections[];    // the OS and language sections
+// OS, LANGUAGE and CDTYPE of [KELVOR].
+std::wstring StartKelvorKeys(const std::wstring& cdType);
+// The OS sections (WinXP, WinVista, WinVista7) and the language sections.
+std::wstring StartSections();
+// The launcher INI of those parts alone.
+std::wstring StartLauncherIni(const std::wstring& cdType);
 
-// The launcher INI with CDTYPE set, the two message files, and the script recording `names` after
-// the action lines.
+// The launcher INI with the medium type, the two message files, and the script recording `names`
+// after the action lines.
 void WriteStartMedium(RecordingMedium& medium, const std::wstring& cdType, const std::wstring& actions,
                       const std::vector<std::wstring>& names, const std::wstring& sections = L"");
 // CDC\medium.xml for the device "XY-100 series".

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "cd_const.h"
+#include "items_fixture.h"
 #include "medium_engine.h"
+#include "start_media.h"
 #include "startup_variables.h"
 #include "machine_table.h"
 #include "wine_prefix.h"
@@ -15,44 +17,7 @@ using svtest::MediumEngine;
 
 namespace {
 
-constexpr wchar_t kLauncherIni[] = LR"([KELVOR]
-OS=OS_XP,OS_7,OS_ANY
-LANGUAGE=English,German
-CDTYPE=%CD_TYPE%
-[OS_XP]
-TYPE=NT
-FROM=5,1,0
-TO=5,2,99999
-NAME=WinXP
-[OS_7]
-TYPE=nt
-FROM=6,1,0
-TO=6,1,99999
-NAME=WinVista7
-[OS_ANY]
-TYPE=NT
-FROM=0,0,0
-TO=99,0,0
-NAME=WinLater
-[English]
-LANGID=9
-LANGSUBID=0
-EULA=eula_en.txt
-ZKSLANG=EN
-[German]
-LANGID=7
-LANGSUBID=0
-EULA=eula_de.txt
-ZKSLANG=DE
-)";
-
-constexpr char kDocument[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CDConst><cd_format>2.1</cd_format><cd_type>XR_UCD</cd_type>"
-    "<cd_lng>EN;DE</cd_lng><Win type=\"cover_os\"><os><mj_ver>6.1</mj_ver><sp_ver>1.0</sp_ver>"
-    "<architecture>0</architecture></os></Win><device_info><device_id>XY-100 series</device_id>"
-    "<device_type>MFP</device_type><if_type>4</if_type></device_info><kelvor_info><LongName>XY-100 series"
-    "</LongName></kelvor_info><app_list><app app_id=\"DRVX\"><cover_lng type=\"single\"><lng lng_id=\"EN\">"
-    "<app_ver>4.0</app_ver></lng></cover_lng></app></app_list></CDConst>\n";
+const std::wstring kLauncherIni = shelltest::StartLauncherIni(L"UCD1");
 
 BOOL Offline(DWORD* flags)
 {
@@ -208,7 +173,7 @@ TEST_F(StartVariablesTest, DocumentAndDriverSetupProgram)
     for (const Case& c : cases) {
         MediumEngine medium;
         medium.WriteLauncherIni(kLauncherIni);
-        std::string document(kDocument);
+        const std::string document = itemstest::DiscDocument();
         const std::wstring path = medium.medium.file(L"CDC\\medium.xml");
         SHCreateDirectoryExW(nullptr, medium.medium.file(L"CDC").c_str(), nullptr);
         testsupport::WriteBytes(path, document.data(), document.size());
@@ -241,8 +206,7 @@ TEST_F(StartVariablesTest, NoServedLanguageFallsBackByMediumType)
     };
     for (const Case& c : {Case{L"JCD1", L"Japanese"}, Case{L"UCD1", L"English"}}) {
         MediumEngine medium;
-        std::wstring ini = kLauncherIni;
-        ini.replace(ini.find(L"%CD_TYPE%"), 9, c.cdType);
+        std::wstring ini = shelltest::StartLauncherIni(c.cdType);
         ini.replace(ini.find(L"LANGID=9"), 8, L"LANGID=12");  // French instead of English
         medium.WriteLauncherIni(ini);
         EngineHooks hooks;
