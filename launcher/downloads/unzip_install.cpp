@@ -10,7 +10,6 @@
 #include "download_worker.h"
 #include "file_actions.h"
 #include "ini_cache.h"
-#include "keywords.h"
 #include "script_engine.h"
 #include "started_program.h"
 #include "unzip_package.h"
@@ -127,9 +126,4 @@ void DoUnzipInstall(CScriptEngine& engine, const ActionCall& call)
         return;
     held.reset();
     TakeWaitResult(engine, process.get(), WaitForProgram(engine, process.get(), nullptr));
-}
-
-void RegisterDownloadActions()
-{
-    RegisterActionHandler(ACT_UNZIPINSTALL, DoUnzipInstall);
 }

@@ -10,6 +10,7 @@
 #include "ini_cache.h"
 #include "ini_tokenizer.h"
 #include "install_items.h"
+#include "machine_table.h"
 #include "manage_doc.h"
 #include "script_engine.h"
 #include "variables.h"
@@ -23,9 +24,10 @@ bool NoFetch(CScriptEngine&, const wchar_t*, const wchar_t*)
     return false;
 }
 
-bool NotConnected()
+bool SystemConnected()
 {
-    return false;
+    DWORD flags = 0;
+    return Machine().internetGetConnectedState(&flags) != FALSE;
 }
 
 const wchar_t* Text(const CountedString* text)
@@ -46,6 +48,12 @@ DWORD ThirdsOfMegabyte(LONGLONG size)
     const ULONGLONG bytes = size > 0 ? static_cast<ULONGLONG>(size) : 0;
     const ULONGLONG thirds = (bytes * 3 + (1ULL << 20) - 1) >> 20;
     return thirds > 0xFFFFFFFFULL ? 0xFFFFFFFF : static_cast<DWORD>(thirds);
+}
+
+// The exact size of the package, for the check of the downloaded file; "0" when none is known.
+std::wstring ByteCount(LONGLONG size)
+{
+    return std::to_wstring(size > 0 ? size : 0);
 }
 
 bool PassedOver(KV4VARMACRO& variables, const AppLangInfo& variant)
@@ -109,6 +117,7 @@ bool ReadWebList(CScriptEngine& engine, const AppPartition& partition)
     ManageResult result{};
     LoadManageInfFile(variables, variables.GetString(ItemVariable(webRow, L"XMLURL")).c_str(), result);
     variables.SetString(ItemVariable(webRow, L"APP_URL"), result.url);
+    variables.SetString(ItemVariable(webRow, L"DL_BYTES"), ByteCount(result.size));
     return true;
 }
 
@@ -134,6 +143,7 @@ RowOutcome ListRow(CScriptEngine& engine, const std::wstring& scriptFile, const 
     else
         variables.SetString(ItemVariable(row, L"SIZE"), row.need);
     variables.SetInt(ItemVariable(row, L"DL_SIZE"), static_cast<int>(downloadSize));
+    variables.SetString(ItemVariable(row, L"DL_BYTES"), ByteCount(manage.size));
     variables.SetString(ItemVariable(row, L"APP_URL"), manage.url);
     return RowOutcome::Listed;
 }
@@ -142,7 +152,7 @@ RowOutcome ListRow(CScriptEngine& engine, const std::wstring& scriptFile, const 
 
 ItemListHooks& GetItemListHooks()
 {
-    static ItemListHooks hooks{NoFetch, NotConnected};
+    static ItemListHooks hooks{NoFetch, SystemConnected};
     return hooks;
 }
 

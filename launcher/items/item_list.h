@@ -1,5 +1,7 @@
 // INITITEM and ERASEITEM: the list of install items that this medium and the web offer, published
 // to the script as <item>.<KEY> variables and in ITEMLIST_APPL, and the removal of those variables.
+// Besides the download size in thirds of a megabyte (<item>.DL_SIZE), an online run records the
+// package's exact byte count (<item>.DL_BYTES), against which the downloaded file is checked.
 #pragma once
 #include <windows.h>
 

@@ -7,6 +7,7 @@
 #include "download_results.h"
 #include "ini_cache.h"
 #include "signed_fixtures.h"
+#include "download_actions.h"
 #include "unzip_install.h"
 #include "zip_writer.h"
 

@@ -240,10 +240,13 @@ TEST_F(ItemListTest, OnlineTheManageDocumentsDecide)
     EXPECT_EQ(L"http://w/support.zip", Var(L"WsptList.APP_URL"));
     EXPECT_EQ(L"12", Var(L"PrinterDriver.SIZE"));
     EXPECT_EQ(L"4", Var(L"PrinterDriver.DL_SIZE"));
+    EXPECT_EQ(L"1048577", Var(L"PrinterDriver.DL_BYTES"));
+    EXPECT_EQ(L"10", Var(L"WsptList.DL_BYTES"));
     EXPECT_EQ(L"http://w/pdrv.zip", Var(L"PrinterDriver.APP_URL"));
     EXPECT_EQ(L"0", Var(L"LabelEditor.SIZE"));  // no full download: nothing, not left-over memory
     EXPECT_EQ(L"0", Var(L"LabelEditor.DL_SIZE"));
     EXPECT_EQ(L"", Var(L"LabelEditor.APP_URL"));
+    EXPECT_EQ(L"0", Var(L"LabelEditor.DL_BYTES"));
     const std::vector<std::wstring> fetched = {L"WsptList=http://w/list.xml", L"PrinterDriver=http://w/pdrv.xml",
                                                L"PhotoPrint=http://w/phpr.xml", L"LabelEditor=http://w/lble.xml"};
     EXPECT_EQ(fetched, g_fetched);
