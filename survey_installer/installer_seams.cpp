@@ -49,13 +49,7 @@ bool ReadOsVersion(OSVERSIONINFOEXW& version)
     return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version)) != FALSE;
 }
 
-InstallerSeams DefaultSeams()
+InstallerSeams InstallerSeams::Real()
 {
     return InstallerSeams{HasAdminRights, ReadOsVersion, SetDirectoryId, 5000, 3000};
-}
-
-InstallerSeams& Seams()
-{
-    static InstallerSeams seams = DefaultSeams();
-    return seams;
 }

@@ -5,16 +5,25 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include "seam.h"
+
 struct InstallerSeams {
     bool (*hasAdminRights)();
     bool (*readOsVersion)(OSVERSIONINFOEXW& version);
     bool (*setDirectoryId)(HINF inf, DWORD id, const wchar_t* path);
     DWORD closeWaitMs;    // wait after each close broadcast
     DWORD settleDelayMs;  // pause after a started program ended
+
+    static InstallerSeams Real();  // the real calls and waits
 };
 
-InstallerSeams& Seams();  // defaults to the real calls and waits
-InstallerSeams DefaultSeams();
+using InstallerSeam = Seam<InstallerSeams>;
+
+// The live table.
+inline InstallerSeams& Seams()
+{
+    return InstallerSeam::Get();
+}
 
 bool HasAdminRights();
 bool ReadOsVersion(OSVERSIONINFOEXW& version);

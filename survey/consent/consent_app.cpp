@@ -11,6 +11,7 @@
 #include "agree_dialog.h"
 #include "agreement_sender.h"
 #include "close_message.h"
+#include "com_apartment.h"
 #include "language_table.h"
 #include "message_catalog.h"
 #include "policy_info.h"
@@ -20,21 +21,6 @@
 namespace consent {
 
 namespace {
-
-class ComApartment {
-public:
-    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-    ~ComApartment()
-    {
-        if (initialised_)
-            CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool initialised_;
-};
 
 std::wstring UserLocaleName()
 {
@@ -109,7 +95,7 @@ const std::wstring& ZORVIKCONSENT::CountryCode()
 
 BOOL ZORVIKCONSENT::InitInstance()
 {
-    ComApartment com;
+    const com::Apartment com(COINIT_MULTITHREADED);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
     InitCommonControlsEx(&controls);
 

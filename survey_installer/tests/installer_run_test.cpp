@@ -10,6 +10,7 @@
 #include "installer_cleanup.h"
 #include "installer_seams.h"
 #include "medium.h"
+#include "test_process.h"
 #include "message_box_answerer.h"
 #include "registry_probe.h"
 #include "suite_registry.h"
@@ -28,6 +29,7 @@ constexpr REGSAM k64 = KEY_WOW64_64KEY;
 
 class InstallerRun : public testing::Test {
 protected:
+    InstallerSeam::Override seams_;  // the real calls and waits come back after each test
     void SetUp() override
     {
         ASSERT_TRUE(medium.ready()) << "medium could not be built";
@@ -35,14 +37,12 @@ protected:
         DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);
         DeleteKeyTree(HKEY_CLASSES_ROOT, L"brivanezk10");
         SetEnvironmentVariableW(L"EXEC_MARKER_FILE", marker.c_str());
-        Seams() = DefaultSeams();
-        Seams().closeWaitMs = 300;
-        Seams().settleDelayMs = 0;
+        seams_->closeWaitMs = 300;
+        seams_->settleDelayMs = 0;
     }
     void TearDown() override
     {
         SetEnvironmentVariableW(L"EXEC_MARKER_FILE", nullptr);
-        Seams() = DefaultSeams();
         ClearSuiteStore();
         DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);
         DeleteKeyTree(HKEY_CLASSES_ROOT, L"brivanezk10");
@@ -305,26 +305,14 @@ public:
         win::UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
         std::wstring line = L"\"" + testsupport::JoinPath(testsupport::ProgramDir(), L"zorvik_panel.exe") + L"\" " +
                             mutexName + (obey ? L" obey " : L" ignore ") + eventName;
-        STARTUPINFOW si = {sizeof si};
-        PROCESS_INFORMATION pi = {};
-        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            process_.reset(pi.hProcess);
-            CloseHandle(pi.hThread);
+        if (process_.StartCommandLine(line))
             started_ = WaitForSingleObject(ready.get(), 20000) == WAIT_OBJECT_0;
-        }
-    }
-    ~SurveyProgram()
-    {
-        if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_.get(), 9);
-            WaitForSingleObject(process_.get(), 5000);
-        }
     }
     bool started() const { return started_; }
-    bool EndsWithin(DWORD ms) const { return WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0; }
+    bool EndsWithin(DWORD ms) { return process_.WaitForExit(ms); }
 
 private:
-    win::UniqueHandle process_;
+    testsupport::TestProcess process_;  // ended if it still runs
     bool started_ = false;
 };
 
@@ -378,7 +366,7 @@ TEST_F(InstallerRun, TargetFileInUseStopsTheInstall)
 
 TEST_F(InstallerRun, MissingAdministratorRightsShowOneBoxEvenWhenSilent)
 {
-    Seams().hasAdminRights = [] { return false; };
+    seams_->hasAdminRights = [] { return false; };
     struct Case {
         std::vector<std::wstring> args;
         const wchar_t* text;
@@ -441,7 +429,7 @@ TEST_F(InstallerRun, NothingHappensWithoutKeyUninstallOrConfirm)
 
 TEST_F(InstallerRun, ZorvikLinkDecidesOnNewSystems)
 {
-    Seams().readOsVersion = [](OSVERSIONINFOEXW& v) {
+    seams_->readOsVersion = [](OSVERSIONINFOEXW& v) {
         v = OSVERSIONINFOEXW{};
         v.dwOSVersionInfoSize = sizeof v;
         v.dwMajorVersion = 11;
@@ -494,8 +482,8 @@ TEST(InstallerPaths, ProgramsInFoldersWithBlanksAreStartedQuoted)
     std::wstring planted = medium.targetParent() + L"\\Survey.exe";
     ASSERT_TRUE(CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), L"exec_marker.exe").c_str(), planted.c_str(),
                           FALSE));
-    Seams() = DefaultSeams();
-    Seams().settleDelayMs = 0;
+    InstallerSeam::Override seams;
+    seams->settleDelayMs = 0;
 
     // The second install runs the old copy's SETUP.EXE from the folder with a blank.
     for (int run = 0; run < 2; ++run)
@@ -506,7 +494,7 @@ TEST(InstallerPaths, ProgramsInFoldersWithBlanksAreStartedQuoted)
     EXPECT_EQ(std::string::npos, lines.find("Survey.exe")) << lines;
     EXPECT_TRUE(Exists(medium.installed(L"ZorvikConsent.exe")));
     SetEnvironmentVariableW(L"EXEC_MARKER_FILE", nullptr);
-    Seams() = DefaultSeams();
+    *seams = InstallerSeams::Real();
     InstallerApp(medium.folder() + L"\\", {L"-D", kCallerKey}).Run();
     ClearSuiteStore();
     DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);

@@ -9,27 +9,14 @@ using namespace shell;
 
 namespace {
 
-void WriteUtf16(const std::wstring& path, const std::wstring& text)
+void WriteTinyBmp(const std::wstring& path)
 {
-    std::wstring body(1, wchar_t(0xFEFF));
-    for (wchar_t c : text)
-        body += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
-    testsupport::WriteBytes(path, body.data(), body.size() * sizeof(wchar_t));
+    testsupport::WriteBmp(path, 1, 1, [](int, int) { return RGB(0x30, 0x20, 0x10); });
 }
 
 void WriteFile(const std::wstring& path, const char* text)
 {
     testsupport::WriteBytes(path, text, strlen(text));
-}
-
-void WriteTinyBmp(const std::wstring& path)
-{
-    BITMAPFILEHEADER file{0x4D42, 54 + 4, 0, 0, 54};
-    BITMAPINFOHEADER info{sizeof(info), 1, 1, 1, 24, BI_RGB, 4};
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
-    bytes.append("\x10\x20\x30\x00", 4);
-    testsupport::WriteBytes(path, bytes.data(), bytes.size());
 }
 
 // The keys of the ANIMATION section as the launcher's INI cache would give them.
@@ -72,7 +59,7 @@ TEST(AnimationScript, PlayableOnlyWhenKeysSectionAndEveryFrameFileAreThere)
         for (const wchar_t* frame : {L"anim01.bmp", L"anim02.bmp", L"anim03.bmp"})
             WriteTinyBmp(dir.file(frame));
         std::wstring ini = dir.file(L"anime.ini");
-        WriteUtf16(ini, std::wstring(L"[ANIMATION]\nFILE=FRAMES\n[FRAMES]\n") + c.frameSection);
+        testsupport::WriteUtf16Ini(ini, std::wstring(L"[ANIMATION]\nFILE=FRAMES\n[FRAMES]\n") + c.frameSection);
         AnimationScript script;
         ASSERT_EQ(ReadAnimationScript(ini, Keys(c.keys), script), c.playable);
         EXPECT_EQ(script.frames, c.frames);

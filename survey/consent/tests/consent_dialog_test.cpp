@@ -14,7 +14,7 @@
 #include "framework/link_control.h"
 #include "policy_info.h"
 #include "resource.h"
-#include "scratch_key.h"
+#include "scratch_consent_key.h"
 #include "test_support.h"
 #include "warning_dialog.h"
 

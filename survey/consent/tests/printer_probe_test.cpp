@@ -9,7 +9,7 @@
 #include "agreement_sender.h"
 #include "dialog_driver.h"
 #include "resource.h"
-#include "scratch_key.h"
+#include "scratch_consent_key.h"
 #include "library_holder.h"
 #include "printer_probe.h"
 #include "test_printer.h"
@@ -36,10 +36,13 @@ BOOL WINAPI HeldPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, 
     return GetPrinterW(printer, level, buffer, size, needed);
 }
 
+// Replaces the spooler's printer read for the scope.
 class SpoolerSeamScope {
 public:
-    explicit SpoolerSeamScope(decltype(SpoolerSeam::getPrinter) replacement) { g_spooler.getPrinter = replacement; }
-    ~SpoolerSeamScope() { g_spooler.getPrinter = GetPrinterW; }
+    explicit SpoolerSeamScope(decltype(SpoolerTable::getPrinter) replacement) { seam_->getPrinter = replacement; }
+
+private:
+    SpoolerSeam::Override seam_;
 };
 
 }  // namespace
