@@ -6,24 +6,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "kind_keys.h"
 
 namespace shell {
-
-constexpr int kMaxSteps = 4;
-
-struct StepProgressKeys {
-    COLORREF fontColor = 0;   // future steps; fill of the tab and the item box
-    COLORREF grayColor = 0;   // finished steps
-    COLORREF stepColor = 0;   // current step's title
-    COLORREF itemColor = 0;   // current step's caption and items
-    std::wstring stepText[kMaxSteps];
-    std::wstring stepCaption[kMaxSteps];
-    std::wstring stepItems;   // the expanded, normalised STEPITEM list ("a,b,c")
-    int stepItemCount = 0;    // its field count
-    int step = 0;             // current step, 1-based
-    std::wstring item;        // current item
-    int stepNum = 0;          // steps shown
-};
 
 struct StepProgressFrame {
     RECT paint{};              // the control's paint rectangle
