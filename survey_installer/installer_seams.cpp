@@ -1,5 +1,7 @@
 #include "installer_seams.h"
 
+#include <shlobj.h>
+
 #include "win_handles.h"
 
 namespace {
@@ -51,5 +53,5 @@ bool ReadOsVersion(OSVERSIONINFOEXW& version)
 
 InstallerSeams InstallerSeams::Real()
 {
-    return InstallerSeams{HasAdminRights, ReadOsVersion, SetDirectoryId, 5000, 3000};
+    return InstallerSeams{HasAdminRights, ReadOsVersion, SetDirectoryId, SHGetFolderPathW, 5000, 3000};
 }

@@ -38,32 +38,6 @@ ButtonInteraction g_button;
 ToggleInteraction g_check;
 ToggleInteraction g_radio;
 
-LRESULT CommonTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind)
-{
-    switch (message) {
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_CLOSE:
-    case WM_QUERYENDSESSION:
-    case WM_SYSKEYDOWN:
-    case WM_IME_STARTCOMPOSITION:
-    case WM_IME_ENDCOMPOSITION:
-    case WM_IME_COMPOSITION:
-    case WM_SYSCOMMAND:
-    case WM_IME_SETCONTEXT:
-    case WM_IME_NOTIFY:
-        return DispCtrlDefProc(message, window, wParam, lParam, kind);
-    case WM_DESTROY:
-        if (kind != kKindRadio)
-            return DispCtrlDefProc(message, window, wParam, lParam, kind);
-        return DefWindowProcW(window, message, wParam, lParam);
-    default:
-        if (IsQueryCancelAutoPlay(message))
-            return 1;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
 DispCtrlRecord* OnCreate(HWND window, int kind)
 {
     DispCtrlRecord* r = CreatingRecord(kind);
@@ -275,7 +249,7 @@ LRESULT ToggleWndProc(ToggleInteraction& t, int kind, HWND window, UINT message,
     }
     DispCtrlRecord* r = Host().FindByWindow(window);
     if (!r)
-        return CommonTail(window, message, wParam, lParam, kind);
+        return ControlWindowTail(window, message, wParam, lParam, kind);
     switch (message) {
     case WM_PAINT:
         OnPaint(window, kind == kKindRadio ? 1 : 0);
@@ -324,7 +298,7 @@ LRESULT ToggleWndProc(ToggleInteraction& t, int kind, HWND window, UINT message,
         return 0;
     }
     default:
-        return CommonTail(window, message, wParam, lParam, kind);
+        return ControlWindowTail(window, message, wParam, lParam, kind);
     }
 }
 
@@ -342,7 +316,7 @@ LRESULT CALLBACK ButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     DispCtrlRecord* r = Host().FindByWindow(window);
     if (!r)
-        return CommonTail(window, message, wParam, lParam, kKindButton);
+        return ControlWindowTail(window, message, wParam, lParam, kKindButton);
     switch (message) {
     case WM_PAINT:
         g_button.firstPaintPending = false;
@@ -381,7 +355,7 @@ LRESULT CALLBACK ButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         ButtonKeyUp(*r, wParam);
         return 0;
     default:
-        return CommonTail(window, message, wParam, lParam, kKindButton);
+        return ControlWindowTail(window, message, wParam, lParam, kKindButton);
     }
 }
 

@@ -111,6 +111,32 @@ LRESULT DispCtrlDefProc(UINT message, HWND window, WPARAM wParam, LPARAM lParam,
     }
 }
 
+LRESULT ControlWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind)
+{
+    switch (message) {
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_CLOSE:
+    case WM_QUERYENDSESSION:
+    case WM_SYSKEYDOWN:
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_SYSCOMMAND:
+    case WM_IME_SETCONTEXT:
+    case WM_IME_NOTIFY:
+        return DispCtrlDefProc(message, window, wParam, lParam, kind);
+    case WM_DESTROY:
+        if (kind != kKindRadio)
+            return DispCtrlDefProc(message, window, wParam, lParam, kind);
+        return DefWindowProcW(window, message, wParam, lParam);
+    default:
+        if (IsQueryCancelAutoPlay(message))
+            return 1;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
 bool RegisterSkinClass(WNDPROC proc, UINT style, WNDCLASSEXW& description)
 {
     description.cbSize = sizeof(description);

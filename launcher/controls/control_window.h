@@ -15,6 +15,9 @@ int RedrawDispCtrl(DispCtrlRecord& record);
 // The common tail of every control's window procedure: texts, close, the swallowed system keys
 // and commands, and the input-method messages under [KELVOR] IMECTRL.
 LRESULT DispCtrlDefProc(UINT message, HWND window, WPARAM wParam, LPARAM lParam, int kind);
+// What every control's window procedure ends with: the messages of DispCtrlDefProc (WM_DESTROY
+// too, except for radio buttons), 1 for "QueryCancelAutoPlay", the default handling for the rest.
+LRESULT ControlWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind);
 int GetDispCtrlText(HWND window, int kind, wchar_t* buffer, int size);
 int SetDispCtrlText(HWND window, int kind, const wchar_t* text);
 bool RegisterSkinClass(WNDPROC proc, UINT style, WNDCLASSEXW& description);

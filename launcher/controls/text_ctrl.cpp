@@ -51,23 +51,8 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_ERASEBKGND:
         return 1;
-    case WM_DESTROY:
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_CLOSE:
-    case WM_QUERYENDSESSION:
-    case WM_SYSKEYDOWN:
-    case WM_IME_STARTCOMPOSITION:
-    case WM_IME_ENDCOMPOSITION:
-    case WM_IME_COMPOSITION:
-    case WM_SYSCOMMAND:
-    case WM_IME_SETCONTEXT:
-    case WM_IME_NOTIFY:
-        return DispCtrlDefProc(message, window, wParam, lParam, kKindText);
     default:
-        if (IsQueryCancelAutoPlay(message))
-            return 1;
-        return DefWindowProcW(window, message, wParam, lParam);
+        return ControlWindowTail(window, message, wParam, lParam, kKindText);
     }
 }
 

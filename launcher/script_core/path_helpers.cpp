@@ -164,6 +164,21 @@ int GetMultiSzCount(const wchar_t* list)
     return count;
 }
 
+void GetMultiSzEntry(const wchar_t* list, int n, wchar_t* out)
+{
+    out[0] = L'\0';
+    int counted = 0;
+    for (const wchar_t* p = list; p && *p; p += wcslen(p) + 1) {
+        if (*p == L';')
+            continue;
+        if (++counted == n) {
+            wcsncpy(out, p, 259);
+            out[259] = L'\0';
+            return;
+        }
+    }
+}
+
 bool AppendMultiSzEntry(wchar_t*& position, size_t& roomLeft, const wchar_t* text)
 {
     if (position == nullptr || text == nullptr)

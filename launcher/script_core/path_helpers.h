@@ -23,5 +23,7 @@ bool ExistsFileInPattern(const std::wstring& pattern);
 
 // Entries of a double-NUL list that do not begin with ";".
 int GetMultiSzCount(const wchar_t* list);
+// The n-th (1-based) of those entries into out (260 characters, cut to fit); empty when there is none.
+void GetMultiSzEntry(const wchar_t* list, int n, wchar_t* out);
 // Appends text and its NUL at position when they fit in roomLeft (characters); advances both.
 bool AppendMultiSzEntry(wchar_t*& position, size_t& roomLeft, const wchar_t* text);

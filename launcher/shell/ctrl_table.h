@@ -7,6 +7,7 @@
 #include "control_window.h"
 #include "disp_ctrl_record.h"
 #include "focus_keys.h"
+#include "shell_state.h"
 
 namespace shell {
 
@@ -29,15 +30,6 @@ void SetWindowFlag(HWND window);
 int GetWindowFlag(HWND window);
 
 // Calls fn for every record of the screen in screen order.
-template <typename Fn>
-void ForEachCtrl(Fn fn);
-
-}  // namespace shell
-
-#include "shell_state.h"
-
-namespace shell {
-
 template <typename Fn>
 void ForEachCtrl(Fn fn)
 {

@@ -1,6 +1,6 @@
-// MainWndProc: engine requests (sent from the engine thread, handled here on the interface
-// thread), control notifications turned into script events, keyboard debounce, device
-// arrivals, end of session and painting from the back buffer.
+// MainWndProc: creation, control notifications turned into script events, keyboard debounce,
+// end of session, input-method control and painting from the back buffer. The engine's requests
+// are in script_requests.cpp, device arrivals in device_arrival.cpp.
 #include "main_window.h"
 #include <dbt.h>
 #include <imm.h>
@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <new>
 #include "ctrl_table.h"
+#include "device_arrival.h"
+#include "script_requests.h"
 #include "machine_table.h"
 #include "message_box.h"
 #include "os_family.h"
@@ -24,35 +26,6 @@ namespace shell {
 namespace {
 
 constexpr DWORD kDebounceMs = 150;
-const GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-
-std::vector<std::wstring> Texts(WPARAM wParam, size_t count)
-{
-    return script_msg::ParseStringList(reinterpret_cast<const wchar_t*>(wParam), count);
-}
-
-std::wstring TextAt(const std::vector<std::wstring>& texts, size_t index)
-{
-    return index < texts.size() ? engine::Expand(texts[index]) : std::wstring();
-}
-
-void CopyBounded(wchar_t (&target)[260], const std::wstring& text)
-{
-    wcsncpy(target, text.c_str(), 259);
-    target[259] = L'\0';
-}
-
-void RegisterUsbNotification(HWND window)
-{
-    ShellState& s = Shell();
-    if (GetOsFamily() != 5)
-        return;
-    DEV_BROADCAST_DEVICEINTERFACE_A filter{};
-    filter.dbcc_size = 32;
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = kUsbDeviceInterface;
-    s.deviceNotify = Machine().registerDeviceNotification(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-}
 
 void RememberSourceDrive()
 {
@@ -123,69 +96,6 @@ void SetImeStatusWindow(HWND window, bool open)
     SendMessageW(ImmGetDefaultIMEWnd(window), WM_IME_CONTROL, open ? IMC_OPENSTATUSWINDOW : IMC_CLOSESTATUSWINDOW, 0);
 }
 
-void CloseMainWindow(HWND window)
-{
-    if (Shell().imeCtrl)
-        SetImeStatusWindow(window, true);
-    DestroyWindow(window);
-}
-
-void DeleteCheckDir()
-{
-    DeleteFolderFiles(engine::Expand(L"%DCDCHECK_DIR%"));
-}
-
-void OnScreen(WPARAM wParam)
-{
-    ShellState& s = Shell();
-    s.repeatSuppress = true;
-    s.keyDown = false;
-    s.backReady = false;
-    s.building = true;
-    FlushInputMessages();
-    FreeDispCtrlTable();
-    s.panes = nullptr;
-    s.paneCount = 0;
-    s.childIdCounter = 4100;
-    s.timerIdCounter = 1;
-    std::vector<std::wstring> texts = Texts(wParam, 1);
-    CopyBounded(s.screenPath, texts.empty() ? std::wstring() : texts[0]);
-    if (!ScriptAnalysis() || !IsWindow(s.mainWindow))
-        return;
-    DispCtrlRecord* focus = GetFocusDispCtrl();
-    if (focus) {
-        if (focus->window)
-            SetFocus(focus->window);
-        return;
-    }
-    SetForegroundWindow(s.mainWindow);
-}
-
-void OnRedraw()
-{
-    ShellState& s = Shell();
-    s.repeatSuppress = true;
-    s.keyDown = false;
-    s.backReady = false;
-    s.building = true;
-    FlushInputMessages();
-    FreeDispCtrlTable();
-    s.childIdCounter = 4100;
-    if (ScriptAnalysis() && IsWindow(s.mainWindow))
-        SetForegroundWindow(s.mainWindow);
-}
-
-void OnEnd(HWND window, WPARAM code)
-{
-    ShellState& s = Shell();
-    if (code == SCRIPT_END_REBOOT || code == SCRIPT_END_REBOOT_RERUN || code == SCRIPT_END_REBOOT_RESUME)
-        s.rebootAtExit = true;
-    s.rerunAtExit = code == SCRIPT_END_REBOOT_RERUN;
-    if (code != SCRIPT_END_REBOOT_RESUME)
-        DeleteCheckDir();
-    CloseMainWindow(window);
-}
-
 LRESULT OnCommand(WPARAM wParam, LPARAM lParam)
 {
     ShellState& s = Shell();
@@ -246,56 +156,6 @@ LRESULT OnKeyUp(WPARAM key)
     ReleasePushedButtons();
     s.keyDown = false;
     s.lastKeyUp = GetTickCount();
-    return 0;
-}
-
-LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
-{
-    ShellState& s = Shell();
-    if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
-        KVDebugLog(L"DBT_DEVTYP_DEVICEINTERFACE = %d", ++s.deviceInterfaceCount);
-        if (s.arming == 0)
-            return 1;
-        s.arming = 0;
-        HWND animation = GetAnimationCtrlWindow();
-        if (animation) {
-            KVDebugLog(L"SEND SCR_TO_VIEW_ANIMETION_CTRL = %d", 0);
-            PostMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, 0);
-            engine::SetVarInt(L"DETECTWARNINGFLAG", 0);
-            engine::SetVarInt(L"DETECTDEVICEFLAG", 1);
-            static std::wstring pane;
-            pane = engine::Expand(L"%DEVNODES_REDRAW_PAIN%").substr(0, 259);
-            static std::wstring list;
-            list = script_msg::BuildStringList({pane});
-            PostMessageW(window, WM_SCRIPT_REDRAWPAIN, reinterpret_cast<WPARAM>(list.c_str()), 0);
-            engine::PostEvent(L"DETECTDEVICE_EVENT", nullptr);
-            return 1;
-        }
-        return BROADCAST_QUERY_DENY;
-    }
-    if (header->dbch_devicetype == DBT_DEVTYP_DEVNODE) {
-        if (!s.deviceRing) {
-            s.deviceRing.reset(new (std::nothrow) std::array<DeviceSlot, 10>());
-            if (!s.deviceRing)
-                return 0;
-        }
-        DeviceSlot& slot = (*s.deviceRing)[s.deviceRingNext];
-        memcpy(&slot, header, sizeof(slot));
-        if (engine::Running())
-            PostThreadMessageW(engine::ThreadId(), WM_ENGINE_DEVICECHANGE, 0x8000, reinterpret_cast<LPARAM>(&slot));
-        s.deviceRingNext = (s.deviceRingNext + 1) % 10;
-        return 1;
-    }
-    return BROADCAST_QUERY_DENY;
-}
-
-LRESULT OnDeviceChange(HWND window, WPARAM event, LPARAM lParam)
-{
-    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-    if (event == DBT_DEVICEARRIVAL && header)
-        return OnDeviceArrival(window, header);
-    // Removal of the source medium opens the wait for the medium, which this program does not
-    // watch yet: removal is answered without action.
     return 0;
 }
 
@@ -369,111 +229,14 @@ LRESULT OnIme(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
-{
-    ShellState& s = Shell();
-    handled = true;
-    switch (message) {
-    case WM_SCRIPT_SHOWWINDOW:
-        ShowWindow(window, wParam ? SW_SHOW : SW_HIDE);
-        return 0;
-    case WM_SCRIPT_MESSAGEBOX: {
-        auto texts = Texts(wParam, 2);
-        return ShowMessageBox(static_cast<UINT>(lParam), window, TextAt(texts, 0).c_str(), TextAt(texts, 1).c_str());
-    }
-    case WM_SCRIPT_SCREEN:
-        OnScreen(wParam);
-        return 0;
-    case WM_SCRIPT_END:
-        OnEnd(window, wParam);
-        return 0;
-    case WM_SCRIPT_REDRAW:
-        OnRedraw();
-        return 0;
-    case WM_SCRIPT_REDRAWPAIN: {
-        auto texts = Texts(wParam, 1);
-        CopyBounded(s.nameBuffer, texts.empty() ? std::wstring() : texts[0]);
-        RedrawPain();
-        s.focusLast = nullptr;
-        return 0;
-    }
-    case WM_SCRIPT_REBOOTMODE: {
-        if (lParam == 0 || lParam == 1)
-            s.shutdownBlock = lParam == 1;
-        auto texts = Texts(wParam, 2);
-        s.refusalText = TextAt(texts, 0);
-        s.refusalCaption = TextAt(texts, 1);
-        return 0;
-    }
-    case WM_SCRIPT_MESSAGEDLG: {
-        auto texts = Texts(wParam, 4);
-        int answer = ShowMessageBox(MB_OKCANCEL, window, TextAt(texts, 0).c_str(), TextAt(texts, 1).c_str());
-        return answer == IDOK ? IDOK : IDCANCEL;
-    }
-    case WM_SCRIPT_ANIMATION:
-        if (HWND animation = GetAnimationCtrlWindow())
-            SendMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, static_cast<LPARAM>(wParam));
-        return 0;
-    case WM_SCRIPT_EJECTMODE: {
-        if (lParam == 0 || lParam == 1)
-            s.ejectWatch = lParam == 1;
-        auto texts = Texts(wParam, 2);
-        s.ejectTexts[0] = TextAt(texts, 0);
-        s.ejectTexts[1] = TextAt(texts, 1);
-        return 0;
-    }
-    case WM_SCRIPT_SAVERESUME:
-        if (lParam) {
-            CopyBounded(s.resumeIni, reinterpret_cast<const wchar_t*>(lParam));
-            s.rerunAtExit = false;
-        }
-        return 0;
-    case WM_SCRIPT_LANGUAGE:
-        LoadMessageCharset();
-        return 0;
-    case WM_SCRIPT_SETWINDOWZPOS:
-        BringWindowToFront(window, wParam != 0);
-        return 0;
-    case WM_SCRIPT_SETFOCUS: {
-        auto texts = Texts(wParam, 1);
-        CopyBounded(s.nameBuffer, texts.empty() ? std::wstring() : texts[0]);
-        SetFocusByName();
-        return 0;
-    }
-    case WM_SCRIPT_SELECTFOLDER: {
-        auto folder = Texts(wParam, 1);
-        auto variable = Texts(static_cast<WPARAM>(lParam), 1);
-        s.selectFolderText = TextAt(folder, 0);
-        s.selectFolderVariable = variable.empty() ? std::wstring() : variable[0];
-        if (!s.selectFolderVariable.empty())
-            engine::SetVarText(s.selectFolderVariable.c_str(), s.sharedFolder);
-        return 0;
-    }
-    case WM_SCRIPT_DELETECHECKDIR:
-        DeleteCheckDir();
-        return 0;
-    case WM_SCRIPT_TIMEDNOTICE:
-    case WM_SCRIPT_CREATEPROGRESSDLG:
-    case WM_SCRIPT_DESTROYPROGRESSDLG:
-    case WM_SCRIPT_PROGRESSPOS:
-    case WM_SCRIPT_UPDATEPROGRESSDLG:
-    case WM_SCRIPT_PORTSELECT:
-    case WM_SCRIPT_WAITDLG:
-    case WM_SCRIPT_WAITDLG_MODE1:
-    case WM_SCRIPT_WAITDLG_MODE2:
-    case WM_SCRIPT_WAITDLG_MODE3:
-    case WM_SCRIPT_CLOSEWAITDLG:
-    case WM_SCRIPT_PROGRESSTEXT:
-    case WM_SCRIPT_CREATEDLDLG:
-    case WM_SCRIPT_DESTROYDLDLG:
-        return 0;  // the child windows of these requests are not part of this program yet
-    default:
-        handled = false;
-        return 0;
-    }
-}
-
 }  // namespace
+
+void CloseMainWindow(HWND window)
+{
+    if (Shell().imeCtrl)
+        SetImeStatusWindow(window, true);
+    DestroyWindow(window);
+}
 
 void LoadMessageCharset()
 {
@@ -571,9 +334,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         CloseMainWindow(window);
         return 0;
     case WM_DESTROY:
-        if (s.deviceNotify)
-            Machine().unregisterDeviceNotification(s.deviceNotify);
-        s.deviceNotify = nullptr;
+        UnregisterUsbNotification();
         s.palette.reset();
         PostQuitMessage(0);
         return 0;

@@ -124,28 +124,4 @@ int GetListIndex(const wchar_t* list, const wchar_t* name)
     return 0;
 }
 
-void GetMultiSzEntry(const wchar_t* list, int n, wchar_t* out)
-{
-    out[0] = L'\0';
-    int counted = 0;
-    for (const wchar_t* p = list; p && *p; p += wcslen(p) + 1) {
-        if (*p == L';')
-            continue;
-        if (++counted == n) {
-            wcsncpy(out, p, 259);
-            out[259] = L'\0';
-            return;
-        }
-    }
-}
-
-int GetMultiSzCount(const wchar_t* list)
-{
-    int counted = 0;
-    for (const wchar_t* p = list; p && *p; p += wcslen(p) + 1)
-        if (*p != L';')
-            ++counted;
-    return counted;
-}
-
 }  // namespace shell

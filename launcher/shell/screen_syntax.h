@@ -11,9 +11,6 @@ int ParseCoordinate(int extent, const wchar_t* text);
 COLORREF ParseColorCode(const wchar_t* text, size_t size);
 int GetDispCtrlKind(const wchar_t* text);
 int GetListIndex(const wchar_t* list, const wchar_t* name);
-// Double-NUL-terminated lists; entries that begin with ";" do not count.
-void GetMultiSzEntry(const wchar_t* list, int n, wchar_t* out /* 260 */);
-int GetMultiSzCount(const wchar_t* list);
 std::wstring TrimBlanks(const std::wstring& text);
 
 }  // namespace shell

@@ -58,7 +58,7 @@ bool NeedsAgeConfirmation(const std::wstring& country, const survey::ConsentStor
     return country == L"KR" && store.Read(survey::kConsentVerifyAgeOver14) != 1;
 }
 
-ZORVIKCONSENT::ZORVIKCONSENT() = default;
+ZORVIKCONSENT::ZORVIKCONSENT(DWORD probeJoinMs) : probeJoinMs_(probeJoinMs) {}
 
 ZORVIKCONSENT* ZORVIKCONSENT::Current()
 {
@@ -130,10 +130,11 @@ BOOL ZORVIKCONSENT::InitInstance()
 
     ReleaseMutex(mutex.get());
     mutex.reset();
-    // A probe still running keeps its library: it is left to the end of the process.
-    if (!sender || sender->Join(kJoinLimitMs)) {
+    // A probe still running keeps the sender and its share of the holder: both are left to
+    // the end of the process, and Tessline is never unloaded under it.
+    if (!sender || sender->Join(probeJoinMs_)) {
         sender.reset();
-        probeHolder_.Release();
+        probeHolder_->Release();
     } else {
         sender.release();
     }

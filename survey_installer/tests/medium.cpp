@@ -49,6 +49,7 @@ Medium::Medium(const std::wstring& version, const std::wstring& targetLeaf)
              CopyBeside(L"SETUP.exe", medium_.path(), L"SETUP.EXE") && CopyBeside(L"ZorvikStage.dll", medium_.path()) &&
              CopyBeside(L"ZorvikConsent.exe", medium_.path()) && CopyBeside(L"ZorvikQuest.exe", medium_.path()) &&
              CopyBeside(L"exec_marker.exe", medium_.path()) &&
+             CopyBeside(L"zorvik_link\\ZORVIKLINK.dll", medium_.path(), L"ZORVIKLINK.DLL") &&
              CopyFileW(TestData(L"version.xml").c_str(), medium_.file(L"version.xml").c_str(), FALSE) &&
              SHCreateDirectoryExW(nullptr, catalogueFolder.c_str(), nullptr) == ERROR_SUCCESS &&
              CopyFileW(TestData(L"MESSAGE.INI").c_str(), (catalogueFolder + L"\\MESSAGE.INI").c_str(), FALSE);

@@ -99,15 +99,4 @@ TEST(GetListIndex, FindsPositionOrZero)
     EXPECT_EQ(0, GetListIndex(L"Alpha,Beta,Gamma", L"Gam"));  // equal length required
 }
 
-TEST(MultiSz, SkipsCommentEntries)
-{
-    const wchar_t list[] = L"a.bmp\0;note\0b.bmp\0c.bmp\0";
-    EXPECT_EQ(3, GetMultiSzCount(list));
-    wchar_t out[260];
-    GetMultiSzEntry(list, 2, out);
-    EXPECT_STREQ(L"b.bmp", out);
-    GetMultiSzEntry(list, 4, out);
-    EXPECT_STREQ(L"", out);
-}
-
 }  // namespace

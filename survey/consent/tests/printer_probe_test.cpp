@@ -87,7 +87,7 @@ TEST(DefaultPrinterProbe, OfflinePrinterIsNotQueried)
     ASSERT_TRUE(ProbeDefaultPrinter(facts));
     EXPECT_TRUE(facts.status & kPrinterStatusOffline);
 
-    LibraryHolder holder;
+    auto holder = std::make_shared<LibraryHolder>();
     AgreementSender sender(holder);
     ASSERT_TRUE(sender.Start());
     ASSERT_NE(nullptr, sender.event()) << "the event exists as soon as the probe starts";
@@ -95,20 +95,20 @@ TEST(DefaultPrinterProbe, OfflinePrinterIsNotQueried)
     EXPECT_EQ(kAgreementNone, sender.agreementType());
     EXPECT_EQ(L"Brivane Offline Printer", sender.defaultPrinterName());
     EXPECT_TRUE(sender.Join(5000));
-    EXPECT_EQ(nullptr, holder.tessline()) << "no capability query for an offline printer";
+    EXPECT_EQ(nullptr, holder->tessline()) << "no capability query for an offline printer";
 }
 
 TEST(DefaultPrinterProbe, PrinterWithoutTheMakerMonitorIsNotQueried)
 {
     TestPrinter printer(L"Brivane Plain Printer", L"USB001", true, nullptr);
     ASSERT_TRUE(printer.ready());
-    LibraryHolder holder;
+    auto holder = std::make_shared<LibraryHolder>();
     AgreementSender sender(holder);
     ASSERT_TRUE(sender.Start());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(sender.event(), 5000));
     EXPECT_EQ(kAgreementNone, sender.agreementType());
     EXPECT_TRUE(sender.Join(5000));
-    EXPECT_EQ(nullptr, holder.tessline());
+    EXPECT_EQ(nullptr, holder->tessline());
 }
 
 TEST(DefaultPrinterProbe, ProbeStillRunningAtOkIsSkippedAndTheAnswersAreStored)
@@ -118,7 +118,7 @@ TEST(DefaultPrinterProbe, ProbeStillRunningAtOkIsSkippedAndTheAnswersAreStored)
     g_spoolerAnswers = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SpoolerSeamScope held(HeldPrinter);
     ScratchConsentKey key;
-    LibraryHolder holder;
+    auto holder = std::make_shared<LibraryHolder>();
     AgreementSender sender(holder);
     ASSERT_TRUE(sender.Start());
     AgreeOptions options;
