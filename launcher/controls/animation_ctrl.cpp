@@ -69,7 +69,7 @@ LRESULT CALLBACK AnimationWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 {
     DispCtrlRecord* r = KindRecord(window, message, kKindAnimation);
     if (!r)
-        return KindWindowTail(window, message, wParam, lParam, kKindAnimation);
+        return ControlWindowTail(window, message, wParam, lParam, kKindAnimation);
     switch (message) {
     case WM_CREATE: {
         r->window = window;
@@ -101,7 +101,7 @@ LRESULT CALLBACK AnimationWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         PauseOrResume(*r, lParam != 0);
         return 0;
     default:
-        return KindWindowTail(window, message, wParam, lParam, kKindAnimation);
+        return ControlWindowTail(window, message, wParam, lParam, kKindAnimation);
     }
 }
 

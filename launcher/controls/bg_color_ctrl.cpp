@@ -18,9 +18,12 @@ struct BgColorData : KindData {
 
 LRESULT CALLBACK BgColorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The background colour has no text record to set or read.
+    if (message == WM_SETTEXT || message == WM_GETTEXT)
+        return DefWindowProcW(window, message, wParam, lParam);
     DispCtrlRecord* r = KindRecord(window, message, kKindBgColor);
     if (!r)
-        return KindWindowTail(window, message, wParam, lParam, kKindBgColor, false);
+        return ControlWindowTail(window, message, wParam, lParam, kKindBgColor);
     switch (message) {
     case WM_CREATE:
         r->window = window;
@@ -37,7 +40,7 @@ LRESULT CALLBACK BgColorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     default:
-        return KindWindowTail(window, message, wParam, lParam, kKindBgColor, false);
+        return ControlWindowTail(window, message, wParam, lParam, kKindBgColor);
     }
 }
 

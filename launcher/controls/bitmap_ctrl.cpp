@@ -73,7 +73,7 @@ LRESULT CALLBACK BitmapWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     DispCtrlRecord* r = KindRecord(window, message, kKindBitmap);
     if (!r)
-        return KindWindowTail(window, message, wParam, lParam, kKindBitmap);
+        return ControlWindowTail(window, message, wParam, lParam, kKindBitmap);
     switch (message) {
     case WM_CREATE:
         r->window = window;
@@ -98,7 +98,7 @@ LRESULT CALLBACK BitmapWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     default:
-        return KindWindowTail(window, message, wParam, lParam, kKindBitmap);
+        return ControlWindowTail(window, message, wParam, lParam, kKindBitmap);
     }
 }
 

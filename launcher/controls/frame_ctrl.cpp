@@ -31,7 +31,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 {
     DispCtrlRecord* r = KindRecord(window, message, kKindFrame);
     if (!r)
-        return KindWindowTail(window, message, wParam, lParam, kKindFrame);
+        return ControlWindowTail(window, message, wParam, lParam, kKindFrame);
     switch (message) {
     case WM_CREATE:
         r->window = window;
@@ -59,7 +59,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     default:
         break;
     }
-    return KindWindowTail(window, message, wParam, lParam, kKindFrame);
+    return ControlWindowTail(window, message, wParam, lParam, kKindFrame);
 }
 
 bool CreateFrame(DispCtrlRecord& r)

@@ -45,7 +45,7 @@ LRESULT CALLBACK IconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 {
     DispCtrlRecord* r = KindRecord(window, message, kKindIcon);
     if (!r)
-        return KindWindowTail(window, message, wParam, lParam, kKindIcon);
+        return ControlWindowTail(window, message, wParam, lParam, kKindIcon);
     switch (message) {
     case WM_CREATE:
         r->window = window;
@@ -64,7 +64,7 @@ LRESULT CALLBACK IconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     default:
-        return KindWindowTail(window, message, wParam, lParam, kKindIcon);
+        return ControlWindowTail(window, message, wParam, lParam, kKindIcon);
     }
 }
 

@@ -54,32 +54,6 @@ HWND CreateKindWindow(DispCtrlRecord& r, const KindWindowSpec& spec)
     return window;
 }
 
-LRESULT KindWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind, bool withText)
-{
-    switch (message) {
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-        if (!withText)
-            return DefWindowProcW(window, message, wParam, lParam);
-        return DispCtrlDefProc(message, window, wParam, lParam, kind);
-    case WM_DESTROY:
-    case WM_CLOSE:
-    case WM_QUERYENDSESSION:
-    case WM_SYSKEYDOWN:
-    case WM_IME_STARTCOMPOSITION:
-    case WM_IME_ENDCOMPOSITION:
-    case WM_IME_COMPOSITION:
-    case WM_SYSCOMMAND:
-    case WM_IME_SETCONTEXT:
-    case WM_IME_NOTIFY:
-        return DispCtrlDefProc(message, window, wParam, lParam, kind);
-    default:
-        if (IsQueryCancelAutoPlay(message))
-            return 1;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
 DispCtrlRecord* KindRecord(HWND window, UINT message, int kind)
 {
     if (message == WM_CREATE || message == WM_NCCREATE)

@@ -23,10 +23,6 @@ struct KindWindowSpec {
 // WM_CREATE. NULL when the class or the window cannot be made.
 HWND CreateKindWindow(DispCtrlRecord& record, const KindWindowSpec& spec);
 
-// The messages every kind hands to the common tail, "QueryCancelAutoPlay" answered with 1, and
-// the default handling for the rest. withText: WM_SETTEXT and WM_GETTEXT reach the text record.
-LRESULT KindWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind, bool withText = true);
-
 // The record of a kind's window: the one being created during WM_CREATE, else the table's.
 DispCtrlRecord* KindRecord(HWND window, UINT message, int kind);
 

@@ -179,6 +179,17 @@ void ToggleRow(DispCtrlRecord& r, ListViewData& data, int row)
     (void)r;
 }
 
+// The activated row is the focused one (a click focuses its row first); the notification's own
+// row number is not filled in for a key by every list view.
+int ActivatedRow(HWND list, const NMITEMACTIVATE& activate)
+{
+    int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused >= 0)
+        return focused;
+    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    return activate.iItem >= 0 && activate.iItem < count ? activate.iItem : -1;
+}
+
 bool g_keySeen = false;
 
 LRESULT CALLBACK ListViewWrapperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -204,7 +215,7 @@ LRESULT CALLBACK ListViewWrapperProc(HWND window, UINT message, WPARAM wParam, L
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (data && header && header->hwndFrom == data->child && header->code == LVN_ITEMACTIVATE)
-            ToggleRow(*r, *data, reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+            ToggleRow(*r, *data, ActivatedRow(data->child, *reinterpret_cast<const NMITEMACTIVATE*>(lParam)));
         return 0;
     }
     case WM_KEYDOWN:

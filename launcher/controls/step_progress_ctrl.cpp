@@ -126,7 +126,7 @@ LRESULT CALLBACK StepProgressWndProc(HWND window, UINT message, WPARAM wParam, L
 {
     DispCtrlRecord* r = KindRecord(window, message, kKindProgress);
     if (!r)
-        return KindWindowTail(window, message, wParam, lParam, kKindProgress);
+        return ControlWindowTail(window, message, wParam, lParam, kKindProgress);
     switch (message) {
     case WM_CREATE:
         r->window = window;
@@ -144,7 +144,7 @@ LRESULT CALLBACK StepProgressWndProc(HWND window, UINT message, WPARAM wParam, L
         return 0;
     }
     default:
-        return KindWindowTail(window, message, wParam, lParam, kKindProgress);
+        return ControlWindowTail(window, message, wParam, lParam, kKindProgress);
     }
 }
 

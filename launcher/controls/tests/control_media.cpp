@@ -63,6 +63,9 @@ void WriteControlMedia(const std::wstring& medium)
     std::wstring bitmaps = medium + L"\\res\\bitmap";
     testsupport::WriteBmp(bitmaps + L"\\STRIPES.BMP", 10, 10,
                           [](int x, int) { return x < 5 ? kStripeLeft : kStripeRight; });
+    testsupport::WriteBmp(bitmaps + L"\\HOLE.BMP", 20, 20, [](int x, int y) {
+        return x >= 5 && x < 15 && y >= 5 && y < 15 ? RGB(255, 0, 255) : kHoleRim;
+    });
     testsupport::WriteBmp(bitmaps + L"\\Check.bmp", 12, 10, [](int x, int y) {
         return x >= 3 && x < 9 && y >= 2 && y < 8 ? kCheckMark : RGB(255, 0, 255);
     });

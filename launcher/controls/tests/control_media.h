@@ -18,12 +18,13 @@ constexpr COLORREF kFrames[3] = {RGB(255, 60, 60), RGB(60, 255, 60), RGB(60, 60,
 constexpr COLORREF kCheckMark = RGB(0, 160, 0);       // Check.bmp: 12 by 10, magenta around a 6 by 6 mark
 constexpr COLORREF kCheckboxOn = RGB(0, 120, 0);
 constexpr COLORREF kCheckboxOff = RGB(200, 200, 200);
+constexpr COLORREF kHoleRim = RGB(10, 10, 10);        // HOLE.BMP: 20 by 20, a magenta 10 by 10 centre
 
 // An icon file holding one square image per (size, colour), all opaque.
 bool WriteIcon(const std::wstring& path, const std::vector<std::pair<int, COLORREF>>& images);
 
 // Writes the shell's test skins and the files above into the medium folder:
-// res\bitmap\STRIPES.BMP, res\bitmap\Check.bmp, res\bitmap\checkbox_off.ico, checkbox_on.ico,
+// res\bitmap\STRIPES.BMP, res\bitmap\HOLE.BMP, res\bitmap\Check.bmp, res\bitmap\checkbox_off.ico, checkbox_on.ico,
 // res\icon\three.ico (16, 32 and 48 pixels), res\anime\anime.ini with f1.bmp, f2.bmp, f3.bmp
 // (section FRAMES, INTERVAL 200, one comment line).
 void WriteControlMedia(const std::wstring& medium);

@@ -22,6 +22,8 @@ ONLY=
 SCREEN=%SRC%\screen.ini
 )";
 
+// Sibling windows stack in creation order, the first on top: a frame or a colour is listed after
+// the controls that stand on it.
 const wchar_t kScreen[] = LR"([SCREEN]
 CAPTION=Passive kinds
 BACKGROUND=BACK
@@ -31,7 +33,7 @@ FILE=%BITMAP%\BG.BMP
 FILLTYPE=STRETCH
 [PANE]
 AREA=0,0,789,529
-CONTROL=STRETCHED,TILED,ICON_S,ICON_M,ICON_L,FRAME,FRAME_OFF,BGCOLOR,IN_FRAME,IN_BG
+CONTROL=STRETCHED,TILED,ICON_S,ICON_M,ICON_L,IN_FRAME,IN_BG,HOLE_FRAME,HOLE_BG,HOLE,FRAME,FRAME_OFF,BGCOLOR
 [STRETCHED]
 CLASS=KELVOR_BITMAP
 AREA=10,10,109,59
@@ -73,6 +75,21 @@ TEXT=In frame
 BUTTONCOLOR=TEST
 BUTTONSIZE=T
 TRANSPARENTCOLOR=FF00FF
+[HOLE_FRAME]
+CLASS=KELVOR_BITMAP
+AREA=580,80,599,99
+FILE=%BITMAP%\HOLE.BMP
+TRANSPARENTCOLOR=FF00FF
+[HOLE_BG]
+CLASS=KELVOR_BITMAP
+AREA=160,200,179,219
+FILE=%BITMAP%\HOLE.BMP
+TRANSPARENTCOLOR=FF00FF
+[HOLE]
+CLASS=KELVOR_BITMAP
+AREA=300,200,319,219
+FILE=%BITMAP%\HOLE.BMP
+TRANSPARENTCOLOR=FF00FF
 [IN_BG]
 CLASS=KELVOR_BUTTON
 AREA=20,160,139,192
@@ -106,7 +123,7 @@ TEST_F(PassiveKinds, EachKindDrawsWhatItsKeysSay)
     ASSERT_TRUE(WaitForPixel(window, 700, 300, kBackground, 5000));
     ASSERT_TRUE(WaitForPixel(window, 100, 200, kOrange, 5000));
     ASSERT_TRUE(WaitForPixel(window, 460, 56, kButtonOff, 5000));
-    Capture shot = Capture::ClientArea(window);
+    Capture shot = SettledPicture(window);
     SaveShot(shot, L"passive_kinds");
 
     // Stretched: ten columns over a hundred, both far corners included.
@@ -141,16 +158,25 @@ TEST_F(PassiveKinds, EachKindDrawsWhatItsKeysSay)
     EXPECT_GT(shot.CountNear(RECT{420, 60, 424, 80}, kFrameLine, 10), 20);
     EXPECT_GT(shot.CountNear(RECT{424, 60, 426, 80}, kFrameShadow, 10), 10);
     EXPECT_EQ(shot.At(520, 110), kWhite);
-    EXPECT_EQ(shot.At(440, 40), kWhite) << "the button's transparent corner shows the frame's white";
+    EXPECT_EQ(shot.At(460, 56), kButtonOff) << "a control listed before the frame stands on it";
     // A disabled frame: white with a sunken edge, no region, no lines.
     EXPECT_NE(shot.At(640, 10), kBackground);
     EXPECT_EQ(shot.At(700, 70), kWhite);
     EXPECT_EQ(shot.CountNear(RECT{640, 10, 780, 130}, kFrameLine, 10), 0);
 
-    // Background colour, and the button inside it stands on that colour.
     EXPECT_EQ(shot.At(100, 230), kOrange);
-    EXPECT_EQ(shot.At(20, 160), kOrange);
     EXPECT_EQ(shot.At(30, 170), kButtonOff);
+
+    // What shows through a transparent bitmap: white inside a frame, the colour inside a
+    // background colour, the screen's picture elsewhere.
+    struct Hole {
+        int left, top;
+        COLORREF through;
+    };
+    for (const Hole& h : {Hole{580, 80, kWhite}, Hole{160, 200, kOrange}, Hole{300, 200, kBackground}}) {
+        EXPECT_EQ(shot.At(h.left + 2, h.top + 2), kHoleRim) << h.left;
+        EXPECT_EQ(shot.At(h.left + 10, h.top + 10), h.through) << h.left;
+    }
 }
 
 }  // namespace

@@ -40,4 +40,34 @@ int CountOther(const testsupport::ScreenCapture& picture, const RECT& area, cons
     return count;
 }
 
+namespace {
+
+bool Same(const testsupport::ScreenCapture& a, const testsupport::ScreenCapture& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.At(x, y) != b.At(x, y))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+testsupport::ScreenCapture SettledPicture(HWND window, DWORD ms)
+{
+    testsupport::ScreenCapture last = testsupport::ScreenCapture::ClientArea(window);
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        Sleep(100);
+        testsupport::ScreenCapture next = testsupport::ScreenCapture::ClientArea(window);
+        bool settled = Same(last, next);
+        last = std::move(next);
+        if (settled)
+            break;
+    }
+    return last;
+}
+
 }  // namespace controlstest

@@ -14,4 +14,8 @@ RECT BoundsOf(const testsupport::ScreenCapture& picture, COLORREF colour, int to
 int CountOther(const testsupport::ScreenCapture& picture, const RECT& area, const std::vector<COLORREF>& colours,
                int tolerance = 0);
 
+// The window's client area once two pictures 100 milliseconds apart are the same (every control
+// has painted), or the last picture when that does not happen within the time.
+testsupport::ScreenCapture SettledPicture(HWND window, DWORD ms = 3000);
+
 }  // namespace controlstest

@@ -2,6 +2,7 @@
 // plain text otherwise, UTF-16 recognised by its bytes, and nothing for a name without extension
 // or a file that does not open.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <richedit.h>
 #include "rich_text_stream.h"
 #include "test_support.h"

@@ -3,12 +3,14 @@
 // and Shift+Tab running through skinned and standard controls with the launcher's focus on exactly
 // one control at every step.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <richedit.h>
 #include <string>
 #include "control_media.h"
 #include "ctrl_table.h"
 #include "launcher_driver.h"
 #include "medium_fixture.h"
+#include "pixel_probe.h"
 #include "shell_state.h"
 #include "shot.h"
 #include "standard_ctrl.h"
@@ -228,7 +230,8 @@ TEST_F(StandardCtrlsGui, EditBoxPostsEveryChangeWithTheWholeText)
     EXPECT_STREQ(shell::Shell().sharedFolder, L"C:\\StartXY");
     for (int i = 0; i < 150; ++i)
         PostMessageW(edit, WM_CHAR, L'z', 0);
-    SendMessageW(edit, WM_NULL, 0, 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return GetWindowTextLengthW(edit) >= 150; }, 5000));
+    Sleep(300);  // the characters past the limit have been handled too
     EXPECT_EQ(GetWindowTextLengthW(edit), 150) << "input stops at 150 characters";
 }
 
@@ -241,12 +244,20 @@ TEST_F(StandardCtrlsGui, RichTextShowsTheLicenceFile)
     ASSERT_NE(rich, nullptr);
     wchar_t text[256] = {};
     GetWindowTextW(rich, text, 255);
-    EXPECT_EQ(std::wstring(text).substr(0, 30), L"Licence terms of the demo\rSeco");
+    std::wstring lines;
+    for (const wchar_t* p = text; *p; ++p) {
+        if (*p == L'\r')
+            lines += L'|';
+        else if (*p != L'\n')
+            lines += *p;
+    }
+    EXPECT_EQ(lines.substr(0, 37), L"Licence terms of the demo|Second line");
     EXPECT_TRUE(GetWindowLongW(rich, GWL_STYLE) & ES_READONLY);
     EXPECT_TRUE(IsWindowVisible(rich));
-    Capture shot = Capture::ClientArea(window);
-    SaveShot(shot, L"standard_controls");
-    EXPECT_GT(shot.CountNear(RECT{420, 60, 720, 100}, RGB(0, 0, 0), 80), 30) << "the text is drawn";
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return Capture::ClientArea(window).CountNear(RECT{420, 60, 720, 100}, RGB(0, 0, 0), 80) > 30; }, 3000))
+        << "the text is drawn";
+    SaveShot(SettledPicture(window), L"standard_controls");
 }
 
 TEST_F(StandardCtrlsGui, TabAndShiftTabRunThroughSkinnedAndStandardControls)

@@ -100,7 +100,7 @@ TEST(StepProgressGui, StepOneSitsOnTheTabWithItsItemsAndOneCheckMark)
     LauncherRun run(dir.path());
     HWND window = ShownSteps(run);
     ASSERT_NE(window, nullptr);
-    Capture shot = Capture::ClientArea(window);
+    Capture shot = SettledPicture(window);
     SaveShot(shot, L"step_progress_1");
     // Step 1: caption slot 34-54, the tab from 28 to 60; items Alpha, Beta, Gamma from row 56.
     EXPECT_GT(InBand(shot, kFill, 30, 58), 3000) << "the tab under step 1's caption";
@@ -118,7 +118,7 @@ TEST(StepProgressGui, StepThreeHasTheTabAndTheEarlierStepsAreGray)
     LauncherRun run(dir.path());
     HWND window = ShownSteps(run);
     ASSERT_NE(window, nullptr);
-    Capture shot = Capture::ClientArea(window);
+    Capture shot = SettledPicture(window);
     SaveShot(shot, L"step_progress_3");
     // Steps 1 and 2 without items: captions end at 54 and 114; step 3's caption slot 154-174,
     // its tab from 148 to 180, its items from row 176.
