@@ -484,12 +484,13 @@ TEST_F(LauncherGui, DeviceArrivalsEachRedrawTheirOwnPane)
     ASSERT_TRUE(paneA && paneB);
     std::vector<LRESULT> answers;
     OnInterfaceThread(window, [&] {
-        // The animation kind is drawn elsewhere: a plain child window stands in for its window,
-        // which an arrival needs before it asks for a redraw.
+        // An arrival asks for a redraw only while the screen has an animation control with a
+        // window; one without its animation file gets a plain child window in its place.
         shell::DispCtrlRecord* animation = shell::FindNextDispCtrlOfKind(nullptr, shell::kKindAnimation);
         if (!animation)
             return;
-        animation->window = CreateWindowW(L"STATIC", L"", WS_CHILD, 0, 400, 40, 40, window, nullptr, nullptr, nullptr);
+        if (!animation->window)
+            animation->window = CreateWindowW(L"STATIC", L"", WS_CHILD, 0, 400, 40, 40, window, nullptr, nullptr, nullptr);
         for (const wchar_t* pane : {L"PANE_A", L"PANE_B"}) {
             GetScriptEngine()->Variables().SetString(L"DEVNODES_REDRAW_PAIN", pane);
             SendMessageW(window, WM_VIEW_ARMDEVICEARRIVAL, 0, 0);
