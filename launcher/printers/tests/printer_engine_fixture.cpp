@@ -1,0 +1,172 @@
+#include "printer_engine_fixture.h"
+
+#include <mutex>
+
+#include "engine_messages.h"
+#include "fake_device.h"
+#include "print_setup.h"
+#include "printer_actions.h"
+#include "variables.h"
+
+namespace printertest {
+namespace {
+
+struct MachineState {
+    std::mutex lock;
+    MachineRecord record;
+    bool pending = false;
+    bool printUiMissing = false;
+    WindowsVersion version{6, 1};
+    std::vector<std::wstring> extraQueues;
+};
+
+MachineState& State()
+{
+    static MachineState state;
+    return state;
+}
+
+bool TestPrintUiEntry(HWND, const wchar_t* arguments)
+{
+    MachineState& state = State();
+    std::vector<std::wstring> extra;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.record.printUiArguments.push_back(arguments);
+        if (state.printUiMissing)
+            return false;
+        extra.swap(state.extraQueues);
+    }
+    printsetup::PrinterSetupRequest request;
+    if (!printsetup::ParsePrinterSetupArguments(arguments, request))
+        return true;
+    if (extra.empty()) {
+        printsetup::InstallPrinterQueue(request);
+        return true;
+    }
+    for (const std::wstring& name : extra) {
+        request.name = name;
+        printsetup::InstallPrinterQueue(request);
+    }
+    return true;
+}
+
+bool TestDriverUpdateAvailable()
+{
+    return true;
+}
+
+BOOL TestUpdateDriverForPnp(const char* hardwareId, const char* infPath)
+{
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        State().record.driverUpdates.emplace_back(hardwareId, infPath);
+    }
+    const std::string id(hardwareId), inf(infPath);
+    return printsetup::UpdateDeviceDriver(std::wstring(id.begin(), id.end()), std::wstring(inf.begin(), inf.end())) ==
+           ERROR_SUCCESS;
+}
+
+DWORD TestWaitNoPendingInstallEvents(DWORD)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().pending ? WAIT_TIMEOUT : WAIT_OBJECT_0;
+}
+
+std::optional<WindowsVersion> TestRunningVersion()
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().version;
+}
+
+DWORD TestWaitMilliseconds(DWORD requested)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().record.waits.push_back(requested);
+    return requested / 50;
+}
+
+PrinterMachine TestMachine()
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().record = MachineRecord();
+    State().pending = false;
+    State().printUiMissing = false;
+    State().version = {6, 1};
+    State().extraQueues.clear();
+    return {TestPrintUiEntry,       TestDriverUpdateAvailable, TestUpdateDriverForPnp, TestWaitNoPendingInstallEvents,
+            TestRunningVersion, TestWaitMilliseconds};
+}
+
+}  // namespace
+
+TestPrinterMachine::TestPrinterMachine() : scope_(TestMachine()) {}
+
+TestPrinterMachine::~TestPrinterMachine() = default;
+
+MachineRecord TestPrinterMachine::Record() const
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().record;
+}
+
+void TestPrinterMachine::SetInstallationsPending(bool pending)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().pending = pending;
+}
+
+void TestPrinterMachine::SetWindowsVersion(DWORD major, DWORD minor)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().version = {major, minor};
+}
+
+void TestPrinterMachine::SetPrintUiMissing(bool missing)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().printUiMissing = missing;
+}
+
+void TestPrinterMachine::SetExtraQueues(std::vector<std::wstring> names)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().extraQueues = std::move(names);
+}
+
+ScriptRun::ScriptRun() : ini_(dir_.file(L"Kelvor4.ini"))
+{
+    RegisterPrinterActions();
+}
+
+ScriptRun::~ScriptRun()
+{
+    engine_.Stop();
+}
+
+void ScriptRun::Start(const std::wstring& script, std::function<void(CScriptEngine&)> before)
+{
+    enginetest::WriteIni(ini_, script);
+    engine_.NotifyInterfaceIdle();
+    EngineHooks hooks;
+    hooks.initVariables = [this, before](CScriptEngine& engine) {
+        engine.Variables().SetString(L"DIR", dir_.path());
+        if (before)
+            before(engine);
+    };
+    engine_.Start(ini_, window_.hwnd(), GetModuleHandleW(nullptr), L"", std::move(hooks));
+}
+
+bool ScriptRun::WaitForEnd(DWORD milliseconds)
+{
+    return window_.WaitFor(WM_SCRIPT_END, milliseconds);
+}
+
+std::wstring ScriptRun::Var(const std::wstring& name)
+{
+    std::wstring value;
+    engine_.Variables().Lookup(name, value);
+    return value;
+}
+
+}  // namespace printertest
