@@ -18,6 +18,7 @@ struct MachineState {
     bool printUiMissing = false;
     WindowsVersion version{6, 1};
     std::vector<std::wstring> extraQueues;
+    DWORD waitDivisor = 50;
 };
 
 MachineState& State()
@@ -83,7 +84,7 @@ DWORD TestWaitMilliseconds(DWORD requested)
 {
     std::lock_guard<std::mutex> guard(State().lock);
     State().record.waits.push_back(requested);
-    return requested / 50;
+    return requested / State().waitDivisor;
 }
 
 PrinterMachine TestMachine()
@@ -94,6 +95,7 @@ PrinterMachine TestMachine()
     State().printUiMissing = false;
     State().version = {6, 1};
     State().extraQueues.clear();
+    State().waitDivisor = 50;
     return {TestPrintUiEntry,       TestDriverUpdateAvailable, TestUpdateDriverForPnp, TestWaitNoPendingInstallEvents,
             TestRunningVersion, TestWaitMilliseconds};
 }
@@ -132,6 +134,23 @@ void TestPrinterMachine::SetExtraQueues(std::vector<std::wstring> names)
 {
     std::lock_guard<std::mutex> guard(State().lock);
     State().extraQueues = std::move(names);
+}
+
+void TestPrinterMachine::SetWaitDivisor(DWORD divisor)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().waitDivisor = divisor ? divisor : 1;
+}
+
+bool WaitUntil(DWORD milliseconds, const std::function<bool()>& done)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > milliseconds)
+            return done();
+        Sleep(20);
+    }
+    return true;
 }
 
 ScriptRun::ScriptRun() : ini_(dir_.file(L"Kelvor4.ini"))

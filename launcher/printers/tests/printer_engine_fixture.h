@@ -33,6 +33,8 @@ public:
     void SetPrintUiMissing(bool missing);
     // Queues the set-up interface adds on its next call instead of the one it is asked for.
     void SetExtraQueues(std::vector<std::wstring> names);
+    // Waits last requested / divisor milliseconds (50 at first).
+    void SetWaitDivisor(DWORD divisor);
 
 private:
     ScopedPrinterMachine scope_;
@@ -65,5 +67,7 @@ private:
 
 // How long an engine-level step may take under Wine.
 constexpr DWORD kStepWait = 20000;
+
+bool WaitUntil(DWORD milliseconds, const std::function<bool()>& done);
 
 }  // namespace printertest

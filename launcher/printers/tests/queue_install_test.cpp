@@ -2,6 +2,7 @@
 // tree; the set-up interface and the driver update go through the test printer machine.
 #include "queue_install.h"
 
+#include <windows.h>
 #include <devguid.h>
 
 #include <gtest/gtest.h>
