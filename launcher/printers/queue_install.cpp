@@ -13,6 +13,7 @@
 #include "script_engine.h"
 #include "setup_api.h"
 #include "setup_command.h"
+#include "split_text.h"
 #include "started_program.h"
 #include "variables.h"
 
@@ -123,17 +124,6 @@ UpdateStep UpdateDriverOfId(CScriptEngine& engine, const std::wstring& hardwareI
     return UpdateStep::Next;
 }
 
-std::vector<std::wstring> SplitAtBars(const std::wstring& text)
-{
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    for (size_t bar = text.find(L'|'); bar != std::wstring::npos; bar = text.find(L'|', start)) {
-        parts.push_back(text.substr(start, bar - start));
-        start = bar + 1;
-    }
-    return parts;  // the text ends with the bar that was appended to it
-}
-
 }  // namespace
 
 DriverPlatform TargetPlatform(CScriptEngine& engine)
@@ -190,7 +180,10 @@ void UpdatePnpDriver(CScriptEngine& engine)
         KVDebugLog(L"UpdateDriver for PnP failed:Copy String Error:%ls", infFiles.c_str());
         return;
     }
-    for (const std::wstring& part : SplitAtBars(infFiles + L"|")) {
+    // Every part before a bar: the bar appended to the list ends its last part.
+    std::vector<std::wstring> parts = SplitAt(infFiles + L"|", L'|');
+    parts.pop_back();
+    for (const std::wstring& part : parts) {
         const std::wstring inf = FindFirstMatchPath(part);
         DeviceList list;
         if (!ReadInfVersion(L"", inf, list, TargetPlatform(engine)))

@@ -3,19 +3,9 @@
 #include <cwchar>
 #include <vector>
 
-namespace {
+#include "split_text.h"
 
-std::vector<std::wstring> SplitAtPoints(const std::wstring& text)
-{
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    for (size_t point = text.find(L'.'); point != std::wstring::npos; point = text.find(L'.', start)) {
-        parts.push_back(text.substr(start, point - start));
-        start = point + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
+namespace {
 
 unsigned long Number(const std::wstring& part)
 {
@@ -26,8 +16,8 @@ unsigned long Number(const std::wstring& part)
 
 VersionOrder CompareVersionText(const std::wstring& a, const std::wstring& b)
 {
-    const std::vector<std::wstring> left = SplitAtPoints(a);
-    const std::vector<std::wstring> right = SplitAtPoints(b);
+    const std::vector<std::wstring> left = SplitAt(a, L'.');
+    const std::vector<std::wstring> right = SplitAt(b, L'.');
     if (left.size() < 3 || right.size() < 3)
         return VersionOrder::NotComparable;
     for (size_t i = 0; i < 3; ++i) {
