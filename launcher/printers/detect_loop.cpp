@@ -8,17 +8,19 @@
 #include "action_params.h"
 #include "debug_log.h"
 #include "detection_timer.h"
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "ini_cache.h"
 #include "inf_models.h"
 #include "path_helpers.h"
-#include "printer_machine.h"
+#include "machine_table.h"
+#include "procedures.h"
 #include "printer_snapshot.h"
 #include "queue_install.h"
 #include "script_engine.h"
 #include "script_events.h"
 #include "setup_api.h"
 #include "variables.h"
+#include "window_sender.h"
 
 namespace {
 
@@ -40,11 +42,6 @@ const GUID* const kReenumeratedClasses[] = {&kUsbClass, &kIeee1394Class};
 
 // The engine whose thread the timer procedure posts to (the timer has no window to carry it).
 std::atomic<CScriptEngine*> g_timerEngine{nullptr};
-
-bool KeepsScreen(const std::wstring& result)
-{
-    return result.empty() || result == L"THIS";
-}
 
 void CALLBACK DetectTimerProc(HWND, UINT, UINT_PTR id, DWORD time)
 {
@@ -140,17 +137,17 @@ void LookAtClass(const SetupApi& api, const GUID& deviceClass, std::vector<Devic
 
 bool InstallationsIdle()
 {
-    return Printers().waitNoPendingInstallEvents(0) == WAIT_OBJECT_0;
+    return Machine().cmpWaitNoPendingInstallEvents(0) == WAIT_OBJECT_0;
 }
 
 // One run of the loop: its device lists, texts and timers.
-class DetectionLoop {
+class DetectionRun {
 public:
-    DetectionLoop(CScriptEngine& engine, const std::wstring& iniPath, const std::wstring& procedure)
+    DetectionRun(CScriptEngine& engine, const std::wstring& iniPath, const std::wstring& procedure)
         : engine_(engine), iniPath_(iniPath), procedure_(procedure)
     {
     }
-    ~DetectionLoop();
+    ~DetectionRun();
     void Start();
     std::wstring Run();
 
@@ -158,7 +155,6 @@ private:
     void WarnWhenInstallationsPending();
     void ReadDeviceLists();
     void Reenumerate();
-    bool HandleEvent(const MSG& msg, std::wstring& result);
     void OnDeviceArrival();
     void OnTick();
     void InstallQueues();
@@ -178,7 +174,7 @@ private:
     UINT_PTR timer_ = 0;
 };
 
-DetectionLoop::~DetectionLoop()
+DetectionRun::~DetectionRun()
 {
     if (timer_)
         KillTimer(nullptr, timer_);
@@ -186,7 +182,7 @@ DetectionLoop::~DetectionLoop()
     ReleaseSetupApi();
 }
 
-void DetectionLoop::Start()
+void DetectionRun::Start()
 {
     BindSetupApi();
     g_timerEngine = &engine_;
@@ -194,21 +190,21 @@ void DetectionLoop::Start()
     WarnWhenInstallationsPending();
     ReadDeviceLists();
     Reenumerate();
-    timer_ = SetTimer(nullptr, 0, Printers().waitMilliseconds(kLoopTick), DetectTimerProc);
+    timer_ = SetTimer(nullptr, 0, Machine().waitLength(kLoopTick), DetectTimerProc);
 }
 
-void DetectionLoop::WarnWhenInstallationsPending()
+void DetectionRun::WarnWhenInstallationsPending()
 {
     const std::wstring messageFile = engine_.ExpandMacro(L"%MESSAGE%");
     const std::wstring text = engine_.ExpandMacro(engine_.IniCache().GetString(messageFile, L"STRING", L"KVM2021"));
     const std::wstring caption = engine_.Variables().GetString(L"TASKBARTITLE");
-    const auto version = Printers().runningVersion();
+    const auto version = RunningNtVersion();
     if (idleAtStart_ || !version || version->major != 5 || version->minor != 1)
         return;
     MessageBoxW(engine_.MainWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void DetectionLoop::ReadDeviceLists()
+void DetectionRun::ReadDeviceLists()
 {
     CIniCache& cache = engine_.IniCache();
     const std::wstring printerSection = engine_.ExpandMacro(L"%PRINTERSECTION%");
@@ -232,7 +228,7 @@ void DetectionLoop::ReadDeviceLists()
     }
 }
 
-void DetectionLoop::Reenumerate()
+void DetectionRun::Reenumerate()
 {
     const SetupApi* api = BoundSetupApi();
     if (!api)
@@ -244,7 +240,7 @@ void DetectionLoop::Reenumerate()
     }
 }
 
-std::wstring DetectionLoop::Run()
+std::wstring DetectionRun::Run()
 {
     std::wstring result;
     MSG msg;
@@ -254,7 +250,7 @@ std::wstring DetectionLoop::Run()
             continue;
         if (msg.message == WM_ENGINE_QUIT)
             break;
-        if (msg.message == WM_ENGINE_EVENT && HandleEvent(msg, result))
+        if (msg.message == WM_ENGINE_EVENT && RunEventSection(engine_, iniPath_, procedure_, msg, result))
             break;
         if (msg.message == WM_ENGINE_DEVICECHANGE && msg.wParam == kDeviceArrival)
             OnDeviceArrival();
@@ -264,24 +260,7 @@ std::wstring DetectionLoop::Run()
     return result;
 }
 
-bool DetectionLoop::HandleEvent(const MSG& msg, std::wstring& result)
-{
-    const auto* name = reinterpret_cast<const wchar_t*>(msg.wParam);
-    const auto* value = reinterpret_cast<const wchar_t*>(msg.lParam);
-    const std::wstring event = name ? name : L"";
-    if (value)
-        engine_.Variables().SetString(L"LPARAM", value);
-    FreeEventStrings(msg.wParam, msg.lParam);
-    if (event.empty())
-        return false;
-    const std::wstring section = engine_.IniCache().GetString(iniPath_, procedure_, event);
-    if (section.empty())
-        return false;
-    result = ExecuteAction(engine_, iniPath_, section);
-    return !KeepsScreen(result);
-}
-
-void DetectionLoop::InstallQueues()
+void DetectionRun::InstallQueues()
 {
     if (queues_.printerName.empty())
         InstallPrinterDriver(engine_, queues_.printerModel, queues_.printerPort, printerInf_, QueueType::Printer, false,
@@ -297,7 +276,7 @@ void DetectionLoop::InstallQueues()
     engine_.Variables().SetString(L"FAXFRIENDLYNAME", queues_.faxName);
 }
 
-void DetectionLoop::OnDeviceArrival()
+void DetectionRun::OnDeviceArrival()
 {
     Post(L"DETECTDEVICE_EVENT");
     if (!InstallationsIdle() || !FindDetectedPrinter(lists_, queues_)) {
@@ -308,7 +287,7 @@ void DetectionLoop::OnDeviceArrival()
     Post(L"DETECTPRINTER_EVENT");
 }
 
-void DetectionLoop::LogFirstDetection()
+void DetectionRun::LogFirstDetection()
 {
     if (progress_.deviceSeen)
         return;
@@ -320,7 +299,7 @@ void DetectionLoop::LogFirstDetection()
             }
 }
 
-void DetectionLoop::OnTick()
+void DetectionRun::OnTick()
 {
     const bool idle = InstallationsIdle();
     const bool installed = FindDetectedPrinter(lists_, queues_) && idle;
@@ -335,9 +314,9 @@ void DetectionLoop::OnTick()
     CheckScriptTimer();
 }
 
-void DetectionLoop::CheckScriptTimer()
+void DetectionRun::CheckScriptTimer()
 {
-    ScriptTimer timer{engine_.timerStartTick, Printers().waitMilliseconds(engine_.timerInterval),
+    ScriptTimer timer{engine_.timerStartTick, Machine().waitLength(engine_.timerInterval),
                       engine_.timerFired != 0};
     const DWORD longSeconds = engine_.Variables().GetUInt(L"DETECTTIMEOUT_LONG");
     const TimerOutcome outcome = AdvanceScriptTimer(timer, progress_, GetTickCount(), longSeconds);
@@ -364,7 +343,7 @@ bool FindDetectedPrinter(std::vector<DeviceList>& lists, DetectedQueues& queues)
 
 std::wstring DetectPrinterLoop(CScriptEngine& engine, const std::wstring& iniPath, const std::wstring& procedure)
 {
-    DetectionLoop loop(engine, iniPath, procedure);
+    DetectionRun loop(engine, iniPath, procedure);
     loop.Start();
     return loop.Run();
 }
@@ -373,9 +352,8 @@ std::wstring RunDetectPrinterProc(const std::wstring& iniPath, const std::wstrin
                                   const std::wstring& screenPath, const std::wstring& beginSection)
 {
     if (engine.MainWindow() && !screenPath.empty()) {
-        const std::wstring texts = script_msg::BuildStringList({screenPath});
-        SendMessageW(engine.MainWindow(), WM_SCRIPT_SCREEN, reinterpret_cast<WPARAM>(texts.c_str()), 0);
-        SendMessageW(engine.MainWindow(), WM_SCRIPT_SHOWWINDOW, 1, 0);
+        SendTextsToWindow(engine, WM_SCRIPT_SCREEN, {screenPath});
+        SendToWindow(engine, WM_SCRIPT_SHOWWINDOW, 1);
     }
     if (!beginSection.empty()) {
         const std::wstring result = ExecuteAction(engine, iniPath, beginSection);

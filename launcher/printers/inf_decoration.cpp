@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "machine_table.h"
+
 namespace {
 
 constexpr size_t kMaxDecoration = 255;
@@ -78,10 +80,7 @@ std::optional<WindowsVersion> RunningNtVersion()
 {
     OSVERSIONINFOW info = {};
     info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!GetVersionExW(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT)
+    if (!Machine().getVersionEx(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT)
         return std::nullopt;
-#pragma GCC diagnostic pop
     return WindowsVersion{info.dwMajorVersion, info.dwMinorVersion};
 }

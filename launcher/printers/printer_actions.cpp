@@ -6,7 +6,7 @@
 #include "keywords.h"
 #include "network_setup.h"
 #include "path_helpers.h"
-#include "printer_machine.h"
+#include "machine_table.h"
 #include "procedures.h"
 #include "queue_install.h"
 #include "script_engine.h"
@@ -48,7 +48,7 @@ const wchar_t* CopyDecision(const std::wstring& from, const std::wstring& to)
 
 bool WaitRetryDelay(CScriptEngine& engine, DWORD milliseconds)
 {
-    return engine.WaitQuittable(nullptr, Printers().waitMilliseconds(milliseconds)) != WAIT_ABANDONED;
+    return engine.WaitQuittable(nullptr, Machine().waitLength(milliseconds)) != WAIT_ABANDONED;
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include "action_params.h"
 #include "debug_log.h"
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "inf_models.h"
 #include "ini_cache.h"
 #include "path_helpers.h"
-#include "printer_machine.h"
+#include "machine_table.h"
 #include "printer_snapshot.h"
 #include "script_engine.h"
 #include "setup_api.h"
@@ -16,18 +16,15 @@
 #include "split_text.h"
 #include "started_program.h"
 #include "variables.h"
+#include "window_sender.h"
+
+#include <newdev.h>
 
 namespace {
 
 constexpr wchar_t kNoFaxName[] = L"Brivane ";
 constexpr size_t kMaxInfFilesChars = 1023;  // 1024 with the terminator
 constexpr size_t kMaxProgramPath = 259;
-
-void SendToWindow(CScriptEngine& engine, UINT message)
-{
-    if (engine.MainWindow())
-        SendMessageW(engine.MainWindow(), message, 0, 0);
-}
 
 bool IsX64(CScriptEngine& engine)
 {
@@ -54,7 +51,7 @@ bool RunPrinterSetup(CScriptEngine& engine, const std::wstring& arguments)
 {
     if (IsX64(engine))
         return RunAuxiliarySetup(engine, arguments);
-    return Printers().printUiEntry(engine.MainWindow(), arguments.c_str());
+    return Machine().printUIEntry(engine.MainWindow(), nullptr, arguments.c_str(), SW_SHOW);
 }
 
 void TakeNewQueue(CScriptEngine& engine, QueueType type, const PrinterSnapshot& before, std::wstring& queueName)
@@ -70,15 +67,6 @@ void TakeNewQueue(CScriptEngine& engine, QueueType type, const PrinterSnapshot& 
     } else {
         engine.Variables().SetString(L"FAXFRIENDLYNAME", queueName);
     }
-}
-
-std::string Ansi(const std::wstring& text)
-{
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 0 ? size : 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
 }
 
 enum class UpdateStep { Next, StopAll };
@@ -116,7 +104,9 @@ UpdateStep UpdateDriverOfId(CScriptEngine& engine, const std::wstring& hardwareI
 {
     const std::wstring architecture = engine.Variables().GetString(L"ARCHITECTURE");
     if (architecture == L"x86") {
-        Printers().updateDriverForPnp(Ansi(hardwareId).c_str(), Ansi(inf).c_str());
+        BOOL rebootRequired = FALSE;
+        Machine().updateDriverForPlugAndPlayDevices(nullptr, hardwareId.c_str(), inf.c_str(), INSTALLFLAG_FORCE,
+                                                    &rebootRequired);
         return UpdateStep::Next;
     }
     if (architecture == L"x64")
@@ -174,7 +164,7 @@ void DoAddPrinter(CScriptEngine& engine, const ActionCall& call)
 void UpdatePnpDriver(CScriptEngine& engine)
 {
     const std::wstring infFiles = engine.Variables().GetString(L"INFFILES");
-    if (infFiles.empty() || !Printers().driverUpdateAvailable())
+    if (infFiles.empty())
         return;
     if (infFiles.size() + 1 > kMaxInfFilesChars) {
         KVDebugLog(L"UpdateDriver for PnP failed:Copy String Error:%ls", infFiles.c_str());

@@ -37,7 +37,6 @@ bool BindSetupFunctions(HMODULE module, SetupApi& api)
                           Bind(module, "SetupGetStringFieldW", api.getStringField) &
                           Bind(module, "SetupFindFirstLineW", api.findFirstLine) &
                           Bind(module, "SetupOpenInfFileW", api.openInfFile);
-    Bind(module, "CMP_WaitNoPendingInstallEvents", api.waitNoPendingInstallEvents);
     return required;
 }
 

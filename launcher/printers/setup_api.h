@@ -17,12 +17,12 @@ struct SetupApi {
     decltype(&SetupGetStringFieldW) getStringField = nullptr;
     decltype(&SetupFindFirstLineW) findFirstLine = nullptr;
     decltype(&SetupOpenInfFileW) openInfFile = nullptr;
-    DWORD(WINAPI* waitNoPendingInstallEvents)(DWORD timeout) = nullptr;  // optional
     CONFIGRET(WINAPI* reenumerateDevNode)(DEVINST node, ULONG flags) = nullptr;  // from CFGMGR32.DLL
 };
 
-// Binds setupapi.dll (eleven required functions, one optional) and CFGMGR32.DLL once; later calls
-// keep the binding. Null when setupapi.dll could not be bound.
+// Binds setupapi.dll (eleven functions) and CFGMGR32.DLL once; later calls keep the binding. Null
+// when setupapi.dll could not be bound. The wait for pending installations is a machine-table
+// entry of its own.
 const SetupApi* BindSetupApi();
 // The binding as it stands (null when unbound), without binding.
 const SetupApi* BoundSetupApi();

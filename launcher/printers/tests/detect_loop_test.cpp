@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "fake_device.h"
 #include "print_setup.h"
 #include "printer_engine_fixture.h"
@@ -20,7 +20,6 @@ namespace {
 using enginetest::LogCapture;
 using printertest::CurrentDefaultPrinter;
 using printertest::kStepWait;
-using printertest::WaitUntil;
 
 constexpr wchar_t kDeviceBase[] = L"KVDETECTTEST";
 constexpr wchar_t kPort[] = L"USB901";
@@ -86,7 +85,7 @@ protected:
     }
     // As the main window posts a device-node arrival.
     void PostArrival() { PostThreadMessageW(run_.engine().ThreadId(), WM_ENGINE_DEVICECHANGE, 0x8000, 0); }
-    bool LoopRunning() { return WaitUntil(kStepWait, [&] { return run_.Var(L"EVENTS") == L"b"; }); }
+    bool LoopRunning() { return testsupport::WaitUntil([&] { return run_.Var(L"EVENTS") == L"b"; }, kStepWait); }
     std::wstring Events() { return run_.Var(L"EVENTS"); }
 
     printertest::QueueCleanup cleanup_{{L"Brivane KV-A", L"Brivane KV-A FAX", L"Office"}};
@@ -130,8 +129,8 @@ TEST_F(DetectLoopTest, PresentDeviceIsFoundOnATickWithItsDriverUpdate)
     EXPECT_TRUE(log.Contains(L"Found a device."));
     const auto updates = machine_.Record().driverUpdates;
     ASSERT_EQ(updates.size(), 2u);
-    EXPECT_EQ(updates[0].first, "USBPRINT\\BrivaneKV-A1234");
-    EXPECT_EQ(updates[1].first, "USBPRINT\\BrivaneKV-B5678");
+    EXPECT_EQ(updates[0].first, L"USBPRINT\\BrivaneKV-A1234");
+    EXPECT_EQ(updates[1].first, L"USBPRINT\\BrivaneKV-B5678");
     EXPECT_EQ(printsetup::FakeDeviceFriendlyName(devices_.back()->instanceId()), L"Brivane KV-A");
 }
 
@@ -197,7 +196,7 @@ TEST_F(DetectLoopTest, PendingInstallationsHoldTheInstallation)
     run_.Start(DetectScript(L"DEV_PRN"), ArmTimer(600, 600));
     ASSERT_TRUE(LoopRunning());
     PostArrival();
-    ASSERT_TRUE(WaitUntil(kStepWait, [&] { return Events() == L"bd"; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Events() == L"bd"; }, kStepWait));
     Sleep(500);  // several ticks
     EXPECT_EQ(Events(), L"bd");
     EXPECT_TRUE(machine_.Record().printUiArguments.empty());
@@ -244,14 +243,14 @@ TEST_F(DetectLoopTest, PendingInstallationsOnWindowsXpAreAnnounced)
     machine_.SetInstallationsPending(true);
     machine_.SetWindowsVersion(5, 1);
     const std::wstring messages = run_.dir().file(L"message.ini");
-    enginetest::WriteIni(messages, L"[STRING]\nKVM2021=Windows is installing %WHAT%.\n");
+    testsupport::WriteUtf16Ini(messages, L"[STRING]\nKVM2021=Windows is installing %WHAT%.\n");
     run_.Start(DetectScript(L"DEV_PRN"), [&](CScriptEngine& engine) {
         engine.Variables().SetString(L"MESSAGE", messages);
         engine.Variables().SetString(L"TASKBARTITLE", L"KV detect test");
         engine.Variables().SetString(L"WHAT", L"a device");
     });
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil(kStepWait, [&] { return (box = FindWindowW(L"#32770", L"KV detect test")) != nullptr; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (box = FindWindowW(L"#32770", L"KV detect test")) != nullptr; }, kStepWait));
     wchar_t text[200] = {};
     GetDlgItemTextW(box, 0xFFFF, text, 200);
     EXPECT_STREQ(text, L"Windows is installing a device.");
@@ -262,7 +261,7 @@ TEST_F(DetectLoopTest, PendingInstallationsOnWindowsXpAreAnnounced)
     };
     EXPECT_FALSE(loopTimerArmed()) << "the loop starts once the box is closed";
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(WaitUntil(kStepWait, loopTimerArmed));
+    EXPECT_TRUE(testsupport::WaitUntil(loopTimerArmed, kStepWait));
 }
 
 }  // namespace

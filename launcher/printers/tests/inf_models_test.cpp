@@ -118,7 +118,6 @@ TEST_F(InfModelsTest, BindingIsKeptUntilReleased)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(BindSetupApi(), first);
     EXPECT_NE(first->reenumerateDevNode, nullptr);
-    EXPECT_NE(first->waitNoPendingInstallEvents, nullptr);
     ReleaseSetupApi();
     EXPECT_EQ(BoundSetupApi(), nullptr);
 }

@@ -8,19 +8,10 @@
 #include <thread>
 
 #include "printers_resource.h"
+#include "screen_capture.h"
 #include "test_support.h"
 
 namespace {
-
-bool WaitUntil(DWORD ms, const std::function<bool()>& done)
-{
-    for (DWORD waited = 0; waited < ms; waited += 20) {
-        if (done())
-            return true;
-        Sleep(20);
-    }
-    return done();
-}
 
 PortDialogTexts Texts(const wchar_t* caption)
 {
@@ -91,7 +82,7 @@ void PressKey(HWND dialog, WPARAM key)
     HANDLE handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     PostMessageW(GetWindow(dialog, GW_OWNER), kMarker, 0, reinterpret_cast<LPARAM>(handled));
     // A key that ends the dialog leaves the marker queued until the test thread runs a loop again.
-    EXPECT_TRUE(WaitUntil(5000, [&] { return WaitForSingleObject(handled, 0) == WAIT_OBJECT_0 || !IsWindow(dialog); }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return WaitForSingleObject(handled, 0) == WAIT_OBJECT_0 || !IsWindow(dialog); }, 5000));
     if (WaitForSingleObject(handled, 0) == WAIT_OBJECT_0)
         CloseHandle(handled);
 }
@@ -99,29 +90,7 @@ void PressKey(HWND dialog, WPARAM key)
 // Saves the dialog as it is on the screen beside the test program (for looking at it).
 void SaveScreenPicture(HWND window, const wchar_t* name)
 {
-    RECT r;
-    GetWindowRect(window, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD rowBytes = (width * 3 + 3) & ~3u;
-    BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + rowBytes * height), 0, 0,
-                             static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
-    std::string data(reinterpret_cast<const char*>(&file), sizeof file);
-    data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-    data.append(static_cast<const char*>(bits), rowBytes * height);
-    testsupport::WriteBytes(testsupport::JoinPath(testsupport::ProgramDir(), name), data.data(), data.size());
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    testsupport::ScreenCapture::WindowArea(window).SaveBmp(testsupport::JoinPath(testsupport::ProgramDir(), name));
 }
 
 class PortDialogTest : public testing::Test {
@@ -131,14 +100,14 @@ protected:
     {
         std::thread driver([&] {
             HWND dialog = nullptr;
-            WaitUntil(10000, [&] { return (dialog = FindWindowW(L"#32770", caption)) != nullptr; });
+            testsupport::WaitUntil([&] { return (dialog = FindWindowW(L"#32770", caption)) != nullptr; }, 10000);
             if (!dialog) {
                 ADD_FAILURE() << "no dialog";
                 return;
             }
             drive(dialog);
             // A dialog that the steps left open would wait for ever.
-            if (WaitUntil(2000, [&] { return !IsWindow(dialog); }))
+            if (testsupport::WaitUntil([&] { return !IsWindow(dialog); }, 2000))
                 return;
             ADD_FAILURE() << "the dialog is still open";
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PORTSELECT_BACK, BN_CLICKED),

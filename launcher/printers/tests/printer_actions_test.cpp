@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "ini_cache.h"
 #include "printer_engine_fixture.h"
 #include "variables.h"
@@ -12,7 +12,6 @@
 namespace {
 
 using enginetest::LogCapture;
-using enginetest::WriteIni;
 using testsupport::JoinPath;
 using testsupport::ProgramDir;
 
@@ -26,7 +25,7 @@ protected:
 
     std::wstring Run(const std::wstring& sections)
     {
-        WriteIni(script_, sections);
+        testsupport::WriteUtf16Ini(script_, sections);
         engine_.IniCache().Clear();
         return ExecuteAction(engine_, script_, L"MAIN");
     }

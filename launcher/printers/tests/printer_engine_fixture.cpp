@@ -2,9 +2,10 @@
 
 #include <mutex>
 
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "fake_device.h"
 #include "print_setup.h"
+#include "action_registry.h"
 #include "printer_actions.h"
 #include "variables.h"
 
@@ -27,7 +28,7 @@ MachineState& State()
     return state;
 }
 
-bool TestPrintUiEntry(HWND, const wchar_t* arguments)
+bool TestPrintUiEntry(HWND, HINSTANCE, const wchar_t* arguments, int)
 {
     MachineState& state = State();
     std::vector<std::wstring> extra;
@@ -52,20 +53,13 @@ bool TestPrintUiEntry(HWND, const wchar_t* arguments)
     return true;
 }
 
-bool TestDriverUpdateAvailable()
-{
-    return true;
-}
-
-BOOL TestUpdateDriverForPnp(const char* hardwareId, const char* infPath)
+BOOL TestUpdateDriver(HWND, const wchar_t* hardwareId, const wchar_t* infPath, DWORD, BOOL*)
 {
     {
         std::lock_guard<std::mutex> guard(State().lock);
         State().record.driverUpdates.emplace_back(hardwareId, infPath);
     }
-    const std::string id(hardwareId), inf(infPath);
-    return printsetup::UpdateDeviceDriver(std::wstring(id.begin(), id.end()), std::wstring(inf.begin(), inf.end())) ==
-           ERROR_SUCCESS;
+    return printsetup::UpdateDeviceDriver(hardwareId, infPath) == ERROR_SUCCESS;
 }
 
 DWORD TestWaitNoPendingInstallEvents(DWORD)
@@ -74,20 +68,23 @@ DWORD TestWaitNoPendingInstallEvents(DWORD)
     return State().pending ? WAIT_TIMEOUT : WAIT_OBJECT_0;
 }
 
-std::optional<WindowsVersion> TestRunningVersion()
+BOOL WINAPI TestGetVersionEx(OSVERSIONINFOW* info)
 {
     std::lock_guard<std::mutex> guard(State().lock);
-    return State().version;
+    info->dwMajorVersion = State().version.major;
+    info->dwMinorVersion = State().version.minor;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    return TRUE;
 }
 
-DWORD TestWaitMilliseconds(DWORD requested)
+DWORD TestWaitLength(DWORD requested)
 {
     std::lock_guard<std::mutex> guard(State().lock);
     State().record.waits.push_back(requested);
     return requested / State().waitDivisor;
 }
 
-PrinterMachine TestMachine()
+void ResetState()
 {
     std::lock_guard<std::mutex> guard(State().lock);
     State().record = MachineRecord();
@@ -96,13 +93,19 @@ PrinterMachine TestMachine()
     State().version = {6, 1};
     State().extraQueues.clear();
     State().waitDivisor = 50;
-    return {TestPrintUiEntry,       TestDriverUpdateAvailable, TestUpdateDriverForPnp, TestWaitNoPendingInstallEvents,
-            TestRunningVersion, TestWaitMilliseconds};
 }
 
 }  // namespace
 
-TestPrinterMachine::TestPrinterMachine() : scope_(TestMachine()) {}
+TestPrinterMachine::TestPrinterMachine()
+{
+    ResetState();
+    scope_->printUIEntry = TestPrintUiEntry;
+    scope_->updateDriverForPlugAndPlayDevices = TestUpdateDriver;
+    scope_->cmpWaitNoPendingInstallEvents = TestWaitNoPendingInstallEvents;
+    scope_->getVersionEx = TestGetVersionEx;
+    scope_->waitLength = TestWaitLength;
+}
 
 TestPrinterMachine::~TestPrinterMachine() = default;
 
@@ -142,19 +145,9 @@ void TestPrinterMachine::SetWaitDivisor(DWORD divisor)
     State().waitDivisor = divisor ? divisor : 1;
 }
 
-bool WaitUntil(DWORD milliseconds, const std::function<bool()>& done)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > milliseconds)
-            return done();
-        Sleep(20);
-    }
-    return true;
-}
-
 ScriptRun::ScriptRun() : ini_(dir_.file(L"Kelvor4.ini"))
 {
+    RegisterActions();
     RegisterPrinterActions();
 }
 
@@ -165,7 +158,7 @@ ScriptRun::~ScriptRun()
 
 void ScriptRun::Start(const std::wstring& script, std::function<void(CScriptEngine&)> before)
 {
-    enginetest::WriteIni(ini_, script);
+    testsupport::WriteUtf16Ini(ini_, script);
     engine_.NotifyInterfaceIdle();
     EngineHooks hooks;
     hooks.initVariables = [this, before](CScriptEngine& engine) {

@@ -8,18 +8,20 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "printer_machine.h"
+#include "inf_decoration.h"
+#include "machine_table.h"
 #include "script_engine.h"
 
 namespace printertest {
 
 struct MachineRecord {
     std::vector<std::wstring> printUiArguments;
-    std::vector<std::pair<std::string, std::string>> driverUpdates;  // hardware id, INF
+    std::vector<std::pair<std::wstring, std::wstring>> driverUpdates;  // hardware id, INF
     std::vector<DWORD> waits;                                        // requested milliseconds
 };
 
-// Replaces the printer machine for the scope. Waits are shortened fifty times.
+// Replaces the printer entries of the machine table for the scope. Waits are shortened fifty
+// times.
 class TestPrinterMachine {
 public:
     TestPrinterMachine();
@@ -37,7 +39,7 @@ public:
     void SetWaitDivisor(DWORD divisor);
 
 private:
-    ScopedPrinterMachine scope_;
+    MachineSeam::Override scope_;
 };
 
 // A script run on the engine thread with a recorder window as the main window.
@@ -67,7 +69,5 @@ private:
 
 // How long an engine-level step may take under Wine.
 constexpr DWORD kStepWait = 20000;
-
-bool WaitUntil(DWORD milliseconds, const std::function<bool()>& done);
 
 }  // namespace printertest

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "fake_device.h"
 #include "path_helpers.h"
 #include "print_setup.h"
@@ -244,6 +244,8 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
+using IdAndInf = std::pair<std::wstring, std::wstring>;
+
 TEST_F(DriverUpdateTest, X86RoadUpdatesEveryIdOfEveryInfInOrder)
 {
     engine_.Variables().SetString(L"ARCHITECTURE", L"x86");
@@ -251,10 +253,10 @@ TEST_F(DriverUpdateTest, X86RoadUpdatesEveryIdOfEveryInfInOrder)
                                                    folder_.file(L"FAX.INF"));
     UpdatePnpDriver(engine_);
     const auto updates = machine_.Record().driverUpdates;
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"USBPRINT\\BrivaneKV-A1234", Narrow(printerInf_)},
-        {"USBPRINT\\BrivaneKV-B5678", Narrow(printerInf_)},
-        {"USBPRINT\\BrivaneKV-AFAX", Narrow(faxInf_)},
+    const std::vector<IdAndInf> expected = {
+        {L"USBPRINT\\BrivaneKV-A1234", printerInf_},
+        {L"USBPRINT\\BrivaneKV-B5678", printerInf_},
+        {L"USBPRINT\\BrivaneKV-AFAX", faxInf_},
     };
     EXPECT_EQ(updates, expected);
 }
