@@ -201,7 +201,11 @@ void DetectionRun::WarnWhenInstallationsPending()
     const auto version = RunningNtVersion();
     if (idleAtStart_ || !version || version->major != 5 || version->minor != 1)
         return;
-    MessageBoxW(engine_.MainWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    // Like every message box of the launcher, it reads right to left when the script asks for it.
+    UINT style = MB_OK | MB_ICONEXCLAMATION;
+    if (engine_.Variables().GetInt(L"RTLREADING") == 1)
+        style |= MB_RTLREADING | MB_RIGHT;
+    MessageBoxW(engine_.MainWindow(), text.c_str(), caption.c_str(), style);
 }
 
 void DetectionRun::ReadDeviceLists()
