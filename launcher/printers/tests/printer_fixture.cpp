@@ -33,6 +33,11 @@ std::wstring WriteInf(const testsupport::TempDir& folder, const wchar_t* name, c
     return path;
 }
 
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 QueueCleanup::QueueCleanup(std::vector<std::wstring> names) : names_(std::move(names))
 {
     for (const std::wstring& name : names_)

@@ -14,6 +14,8 @@ std::string InfText(const std::string& manufacturerLine, const std::string& mode
 // An INF with one undecorated models section "Brivane" holding the given model lines.
 std::string SimpleInf(const std::string& modelLines);
 std::wstring WriteInf(const testsupport::TempDir& folder, const wchar_t* name, const std::string& text);
+// The ASCII text of a path, as the stand-ins note it in their logs.
+std::string Narrow(const std::wstring& text);
 
 // Deletes the named queues now and at scope exit.
 class QueueCleanup {

@@ -11,12 +11,14 @@
 #include "launcher_driver.h"
 #include "launcher_entry.h"
 #include "medium_fixture.h"
+#include "path_helpers.h"
 #include "printer_engine_fixture.h"
 #include "printer_fixture.h"
 #include "printer_snapshot.h"
 #include "printers_resource.h"
 #include "screen_capture.h"
 #include "shell_state.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace {
@@ -233,6 +235,46 @@ TEST_F(PrintersLauncherTest, DetectionSeesNoDeviceThenTheArrivingOne)
     EXPECT_TRUE(run.WaitForExit(kLauncherWait));
     EXPECT_EQ(FindPrinterByDriverPort(kDevicePort, L"Brivane KV-A"), L"Brivane KV-A");
     EXPECT_EQ(CurrentDefaultPrinter(), L"Brivane KV-A");
+}
+
+const wchar_t kDetectX64[] =
+    L"[INSTALL_DETECTPRINTER_PROC]\nINITIALIZE=X64\nSCREEN=%SRC%\\screen.ini\nBEGIN=ON_BEGIN\n"
+    L"DETECTPRINTER_EVENT=ON_PRINTER\n"
+    L"[X64]\nLET=X64_VARS\n[X64_VARS]\n%MESSAGE%=%SRC%\\message.ini\n%ARCHITECTURE%=x64\n"
+    L"%INFFILES%=%SRC%\\PRINTER.INF\n"
+    L"[ON_BEGIN]\nLET=BEGIN_VARS\n[BEGIN_VARS]\n%PRINTERSECTION%=PRINTER_KV\n"
+    L"[ON_PRINTER]\nLET=PRINTER_VARS\nEND=END\n[PRINTER_VARS]\n@SOFTWARE\\KelvorShellTests;PrnQueue@=%FRENDLYNAME%\n"
+    L"[PRINTER_KV]\nDETECT=MESSAGE\nDEVICE=DEV_PRN\n"
+    L"[DEV_PRN]\nINF=%SRC%\\PRINTER.INF\nDEVICETYPE=PRINTER\n";
+
+// Kelvor.exe as the user starts it, nothing replaced: on the x64 road the medium's RUNDLL64.EXE
+// installs the queue and its Devrenew.exe updates the driver.
+TEST_F(PrintersLauncherTest, X64RoadInTheLauncherProgram)
+{
+    printsetup::ScopedLocalPort port(kDevicePort);
+    ASSERT_TRUE(port.ok());
+    printertest::QueueCleanup beforeThePortGoes({L"Brivane KV-A"});
+    printsetup::ScopedFakeDevice printer(GUID_DEVCLASS_PRINTER, kDeviceBase, {L"USBPRINT\\BrivaneKV-A1234"},
+                                         kDevicePort);
+    ASSERT_TRUE(printer.ok());
+    const std::wstring data = dir_.file(L"RES\\QTS_LIB\\DATA");
+    ASSERT_TRUE(CreateDirectoryTree(data));
+    for (const wchar_t* program : {L"RUNDLL64.EXE", L"Devrenew.exe"})
+        ASSERT_TRUE(CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), program).c_str(),
+                              testsupport::JoinPath(data, program).c_str(), FALSE));
+    WriteScript(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nINSTALL_DETECTPRINTER_PROC\n" + std::wstring(kDetectX64));
+    testsupport::TestProcess launcher;
+    ASSERT_TRUE(launcher.Start(testsupport::JoinPath(testsupport::ProgramDir(), L"Kelvor.exe"), L"\"" + dir_.path() + L"\""));
+    EXPECT_TRUE(launcher.WaitForExit(kLauncherWait));
+    EXPECT_EQ(ReadTestValue(L"PrnQueue"), L"Brivane KV-A");
+    EXPECT_EQ(FindPrinterByDriverPort(kDevicePort, L"Brivane KV-A"), L"Brivane KV-A");
+    EXPECT_EQ(CurrentDefaultPrinter(), L"Brivane KV-A");
+    EXPECT_TRUE(machine_.Record().printUiArguments.empty()) << "another process: the test's table is not its";
+    const std::string inf = printertest::Narrow(dir_.file(L"PRINTER.INF"));
+    EXPECT_EQ(testsupport::ReadBytes(data + L"\\RUNDLL64.log"),
+              "/q /if /f \"" + inf + "\" /r \"USB902\" /m \"Brivane KV-A\" /u => 0\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(data + L"\\Devrenew.log"), "\"USBPRINT\\BrivaneKV-A1234\" \"" + inf + "\" => 0\r\n");
+    EXPECT_EQ(printsetup::FakeDeviceFriendlyName(printer.instanceId()), L"Brivane KV-A");
 }
 
 const wchar_t kNetwork[] =

@@ -24,6 +24,7 @@ namespace {
 using enginetest::LogCapture;
 using printertest::CurrentDefaultPrinter;
 using printertest::kStepWait;
+using printertest::Narrow;
 
 constexpr wchar_t kPrinterModel[] = L"Brivane KV-A";
 constexpr wchar_t kFaxModel[] = L"Brivane KV-A FAX";
@@ -238,11 +239,6 @@ protected:
     printertest::TestPrinterMachine machine_;
     CScriptEngine engine_;
 };
-
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 using IdAndInf = std::pair<std::wstring, std::wstring>;
 
