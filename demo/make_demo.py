@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Generates the demo installation medium (skin bitmaps, screen files, launcher INI, message
-file) and the launcher's icon. Run from anywhere: python3 demo/make_demo.py"""
+file, driver INF) and the launcher's icon. Run from anywhere: python3 demo/make_demo.py
+With a folder argument the medium goes there instead (for the tests) and the icon is left alone."""
 import os
 import struct
+import sys
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 MAGENTA = (255, 0, 255)
@@ -113,7 +115,8 @@ def write_icon(path):
         f.write(header + entry + image)
 
 
-LAUNCHER_INI = r"""; Demo medium of the setup launcher: two screens, every skinned control kind.
+LAUNCHER_INI = r"""; Demo medium of the setup launcher: welcome, options, then the printer: plugged in through
+; USB (detected as it arrives) or on a port chosen from the spooler's list.
 [KELVOR]
 SCRIPT=DEMO_SCRIPT
 IMECTRL=0
@@ -121,6 +124,10 @@ IMECTRL=0
 [DEMO_SCRIPT]
 WELCOME_PROC=
 OPTIONS_PROC=
+PRINTER_PROC=
+INSTALL_DETECTPRINTER_PROC=
+PORT_PROC=
+DONE_PROC=
 
 [WELCOME_PROC]
 INITIALIZE=WELCOME_INIT
@@ -161,7 +168,7 @@ SHORTCUT_EVENT=OPTIONS_SHORTCUT
 END=PREV
 
 [OPTIONS_FINISH]
-END=END
+END=NEXT
 
 [OPTIONS_TYPICAL]
 LET=SET_TYPICAL
@@ -180,6 +187,76 @@ LET=SET_SHORTCUT
 
 [SET_SHORTCUT]
 %SHORTCUT%=%LPARAM%
+
+[PRINTER_PROC]
+SCREEN=%SCREEN%\printer.ini
+BACK_EVENT=PRINTER_BACK
+USB_EVENT=PRINTER_USB
+NETWORK_EVENT=PRINTER_NETWORK
+CANCEL_EVENT=DEMO_CANCEL
+
+[PRINTER_BACK]
+END=OPTIONS_PROC
+
+[PRINTER_USB]
+END=INSTALL_DETECTPRINTER_PROC
+
+[PRINTER_NETWORK]
+END=PORT_PROC
+
+; The printer is detected when it arrives: the detection waits on this screen.
+[INSTALL_DETECTPRINTER_PROC]
+SCREEN=%SCREEN%\connect.ini
+BEGIN=CONNECT_BEGIN
+DETECTPRINTER_EVENT=CONNECT_DONE
+BACK_EVENT=CONNECT_BACK
+CANCEL_EVENT=DEMO_CANCEL
+
+[CONNECT_BEGIN]
+LET=CONNECT_VARS
+
+[CONNECT_VARS]
+%PRINTERSECTION%=DEMO_PRINTER
+%INFFILES%=%SRC%\res\driver\BRXK100.INF
+
+[CONNECT_DONE]
+END=DONE_PROC
+
+[CONNECT_BACK]
+END=PRINTER_PROC
+
+[DEMO_PRINTER]
+DETECT=MESSAGE
+DEVICE=DEMO_PRINTER_DEVICE
+
+[DEMO_PRINTER_DEVICE]
+INF=%SRC%\res\driver\BRXK100.INF
+DEVICETYPE=PRINTER
+
+; A printer on a port of the user's choice (a network port, a parallel port, a file).
+[PORT_PROC]
+SCREEN=%SCREEN%\port.ini
+BEGIN=PORT_BEGIN
+
+[PORT_BEGIN]
+PORTSELECT=
+IF=PORT_WENT_BACK
+END=PRINTER_PROC
+ENDIF
+ADDPRINTER=DEMO_ADD
+END=DONE_PROC
+
+[PORT_WENT_BACK]
+IF=%LPARAM%,1
+
+[DEMO_ADD]
+PRINTERNAME=Brivane XK-100 series
+PORTNAME=%PORTSELECT%
+DEVICE=DEMO_PRINTER_DEVICE
+
+[DONE_PROC]
+SCREEN=%SCREEN%\done.ini
+FINISH_EVENT=DEMO_CANCEL
 """
 
 WELCOME_SCREEN = r"""[SCREEN]
@@ -359,7 +436,7 @@ EVENT=BACK_EVENT
 [FINISH_BTN]
 CLASS=KELVOR_BUTTON
 AREA=620,10,740,42
-TEXT=Finish
+TEXT=Next >
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -367,16 +444,122 @@ DEFAULTBTN=1
 EVENT=FINISH_EVENT
 """
 
+def button(name, x, text, event, default=False):
+    return """[%s]
+CLASS=KELVOR_BUTTON
+AREA=%d,10,%d,42
+TEXT=%s
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+%sEVENT=%s
+""" % (name, x, x + 120, text, "DEFAULTBTN=1\n" if default else "", event)
+
+
+def printer_screen(caption, title, lines, buttons):
+    """A printer screen: a title, lines of text and a row of buttons (name, x, text, event)."""
+    names = ",".join(["TITLE"] + ["LINE%d" % i for i in range(len(lines))])
+    panes = "BODY_PAIN,BUTTON_PAIN" if buttons else "BODY_PAIN"
+    body = """[SCREEN]
+CAPTION=Brivane Printer Setup - %s
+BACKGROUND=BACK
+PAIN=%s
+
+[BACK]
+FILE=%%BITMAP%%\\BG_PRINTER.BMP
+FILLTYPE=STRETCH
+
+[BODY_PAIN]
+AREA=20,80,769,430
+CONTROL=%s
+
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=10,0,700,40
+TEXT=%s
+FONTSIZE=18
+FONTBOLD=TRUE
+TEXTCOLOR=20,40,90
+""" % (caption, panes, names, title)
+    for i, line in enumerate(lines):
+        body += """
+[LINE%d]
+CLASS=KELVOR_TEXT
+AREA=10,%d,700,%d
+TEXT=%s
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+""" % (i, 60 + 50 * i, 100 + 50 * i, line)
+    if buttons:
+        body += "\n[BUTTON_PAIN]\nAREA=20,440,769,500\nCONTROL=%s\n" % ",".join(b[0] for b in buttons)
+    for b in buttons:
+        body += "\n" + button(*b)
+    return body
+
+
+PRINTER_SCREEN = printer_screen(
+    "Printer", "How is your printer connected?",
+    ["USB: connect the printer with its cable when the next screen asks for it.",
+     "Port: choose the port of a network or parallel printer from a list."],
+    [("BACK_BTN", 200, "< Back", "BACK_EVENT"), ("CANCEL_BTN", 340, "Cancel", "CANCEL_EVENT"),
+     ("NETWORK_BTN", 480, "Port...", "NETWORK_EVENT"), ("USB_BTN", 620, "USB", "USB_EVENT", True)])
+
+CONNECT_SCREEN = printer_screen(
+    "Connect", "Connect your printer",
+    ["Connect the printer to this computer with a USB cable and turn it on.",
+     "Setup goes on by itself once the printer has been found."],
+    [("BACK_BTN", 480, "< Back", "BACK_EVENT"), ("CANCEL_BTN", 620, "Cancel", "CANCEL_EVENT")])
+
+PORT_SCREEN = printer_screen(
+    "Port", "Add a printer on a port",
+    ["Choose the port of your printer in the list."], [])
+
+DONE_SCREEN = printer_screen(
+    "Done", "Printer set-up is complete",
+    ["Printer queue: %FRENDLYNAME%"],
+    [("FINISH_BTN", 620, "Finish", "FINISH_EVENT", True)])
+
+# The driver INF of the demo printer: its model line with the hardware ids it is detected by.
+DEMO_INF = r"""[Version]
+Signature="$Windows NT$"
+Class=Printer
+ClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}
+Provider=%BRIVANE%
+DriverVer=06/01/2024,1.0.0.0
+
+[Manufacturer]
+%BRIVANE%=Brivane,NTx86,NTamd64
+
+[Brivane.NTx86]
+"Brivane XK-100 series"=BRXK100.GPD,USBPRINT\BrivaneXK-100D3A1,BRIVANE_XRLINK\XK100
+
+[Brivane.NTamd64]
+"Brivane XK-100 series"=BRXK100.GPD,USBPRINT\BrivaneXK-100D3A1,BRIVANE_XRLINK\XK100
+
+[Strings]
+BRIVANE="Brivane"
+"""
+
 MESSAGE_INI = """[STRING]
 CHARSET=1
 FONTNAME=Tahoma
+KVM0005=< Back
+KVM0006=Next >
+KVM2021=Windows is still installing a device. Please wait until it has finished.
+KVM2101=Printer port
+KVM2102=Choose the port your printer is connected to.
 """
 
 
 def main():
+    global ROOT
+    in_place = len(sys.argv) < 2
+    if not in_place:
+        ROOT = os.path.abspath(sys.argv[1])
     bitmaps = os.path.join(ROOT, "res", "bitmap")
     background(os.path.join(bitmaps, "BG_WELCOME.BMP"), (235, 241, 250), (200, 215, 240), (40, 90, 170))
     background(os.path.join(bitmaps, "BG_OPTIONS.BMP"), (240, 248, 240), (205, 230, 210), (30, 120, 80))
+    background(os.path.join(bitmaps, "BG_PRINTER.BMP"), (245, 243, 235), (225, 215, 195), (150, 90, 30))
     for word, colour in BUTTON_STATES.items():
         for piece in "LMR":
             button_piece(os.path.join(bitmaps, "BTN_%s_%s_BLUE_M.BMP" % (piece, word)), piece, colour)
@@ -387,8 +570,16 @@ def main():
     write_ini(os.path.join(ROOT, "Kelvor4.ini"), LAUNCHER_INI)
     write_ini(os.path.join(ROOT, "res", "screen", "welcome.ini"), WELCOME_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "options.ini"), OPTIONS_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "printer.ini"), PRINTER_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "connect.ini"), CONNECT_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "port.ini"), PORT_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "done.ini"), DONE_SCREEN)
+    os.makedirs(os.path.join(ROOT, "res", "driver"), exist_ok=True)
+    with open(os.path.join(ROOT, "res", "driver", "BRXK100.INF"), "w", newline="\r\n") as f:
+        f.write(DEMO_INF)
     write_ini(os.path.join(ROOT, "res", "message", "English", "message.ini"), MESSAGE_INI)
-    write_icon(os.path.join(ROOT, "..", "launcher", "shell_ui", "res", "kelvor.ico"))
+    if in_place:
+        write_icon(os.path.join(ROOT, "..", "launcher", "shell", "res", "kelvor.ico"))
 
 
 if __name__ == "__main__":

@@ -57,6 +57,21 @@ std::wstring CurrentDefaultPrinter()
     return GetDefaultPrinterW(name, &length) ? std::wstring(name) : std::wstring();
 }
 
+std::wstring FindQueueOnPort(const std::wstring& queue)
+{
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<wchar_t*>(queue.c_str()), &printer, nullptr))
+        return L"";
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    std::wstring port;
+    if (GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+        port = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPortName;
+    ClosePrinter(printer);
+    return port;
+}
+
 DefaultPrinterKeeper::DefaultPrinterKeeper() : previous_(CurrentDefaultPrinter()) {}
 
 DefaultPrinterKeeper::~DefaultPrinterKeeper()

@@ -41,5 +41,7 @@ private:
     std::wstring previous_;
 };
 std::wstring CurrentDefaultPrinter();
+// The port of the named queue; empty when there is no such queue.
+std::wstring FindQueueOnPort(const std::wstring& queue);
 
 }  // namespace printertest
