@@ -2,7 +2,9 @@
 //   kv_fake_device add printer|image|disk|hid <base> <port> <hardware id>...   prints the instance id
 //   kv_fake_device remove <instance id>
 //   kv_fake_device removeall <base>
+//   kv_fake_device arrive          broadcasts a device-node arrival as the system does
 #include <windows.h>
+#include <dbt.h>
 #include <devguid.h>
 
 #include <cstdio>
@@ -30,11 +32,22 @@ const GUID* ClassByName(const wchar_t* name)
     return nullptr;
 }
 
+// Windows sends the arrival to every top-level window; the broadcast carries the record along.
+int BroadcastArrival()
+{
+    DEV_BROADCAST_DEVNODE node = {sizeof node, DBT_DEVTYP_DEVNODE, 0, 1};
+    DWORD recipients = BSM_APPLICATIONS;
+    const long sent = BroadcastSystemMessageW(BSF_IGNORECURRENTTASK | BSF_FORCEIFHUNG, &recipients, WM_DEVICECHANGE,
+                                              DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&node));
+    return sent > 0 ? 0 : 1;
+}
+
 int Usage()
 {
     fwprintf(stderr, L"usage: kv_fake_device add printer|image|disk|hid <base> <port> <hardware id>...\n"
                      L"       kv_fake_device remove <instance id>\n"
-                     L"       kv_fake_device removeall <base>\n");
+                     L"       kv_fake_device removeall <base>\n"
+                     L"       kv_fake_device arrive\n");
     return 2;
 }
 
@@ -58,5 +71,7 @@ int wmain(int argc, wchar_t** argv)
         wprintf(L"%d\n", printsetup::RemoveFakeDevices(argv[2]));
         return 0;
     }
+    if (argc == 2 && wcscmp(argv[1], L"arrive") == 0)
+        return BroadcastArrival();
     return Usage();
 }
