@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Generates the demo installation medium (skin bitmaps, screen files, launcher INI, message
-file, driver INF) and the launcher's icon. Run from anywhere: python3 demo/make_demo.py
+files, driver INF) and the launcher's icon. Run from anywhere: python3 demo/make_demo.py
 With a folder argument the medium goes there instead (for the tests) and the icon is left alone."""
 import os
 import struct
@@ -115,19 +115,79 @@ def write_icon(path):
         f.write(header + entry + image)
 
 
-LAUNCHER_INI = r"""; Demo medium of the setup launcher: welcome, options, then the printer: plugged in through
-; USB (detected as it arrives) or on a port chosen from the spooler's list.
+LAUNCHER_INI = r"""; Demo medium of the setup launcher: a language choice and two screens in English and German,
+; every skinned control kind; then the printer: plugged in through USB (detected as it arrives) or
+; on a port chosen from the spooler's list.
 [KELVOR]
 SCRIPT=DEMO_SCRIPT
 IMECTRL=0
+OS=OS_XP,OS_VISTA,OS_7,OS_8,OS_10
+LANGUAGE=English,German
+CDTYPE=UCD1
+
+[OS_XP]
+TYPE=NT
+FROM=5,1,0
+TO=5,2,99999
+NAME=WinXP
+
+[OS_VISTA]
+TYPE=NT
+FROM=6,0,0
+TO=6,0,99999
+NAME=WinVista
+
+[OS_7]
+TYPE=NT
+FROM=6,1,0
+TO=6,1,99999
+NAME=WinVista7
+
+[OS_8]
+TYPE=NT
+FROM=6,2,0
+TO=6,3,99999
+NAME=WinVista8
+
+[OS_10]
+TYPE=NT
+FROM=10,0,0
+TO=10,0,99999
+NAME=WinVista10
+
+[English]
+LANGID=9
+LANGSUBID=0
+ZKSLANG=EN
+
+[German]
+LANGID=7
+LANGSUBID=0
+ZKSLANG=DE
 
 [DEMO_SCRIPT]
+LANGUAGE_PROC=
 WELCOME_PROC=
 OPTIONS_PROC=
 PRINTER_PROC=
 INSTALL_DETECTPRINTER_PROC=
 PORT_PROC=
 DONE_PROC=
+
+[LANGUAGE_PROC]
+SCREEN=%SCREEN%\language.ini
+ENGLISH_EVENT=CHOOSE_ENGLISH
+GERMAN_EVENT=CHOOSE_GERMAN
+NEXT_EVENT=WELCOME_NEXT
+CANCEL_EVENT=DEMO_CANCEL
+
+[CHOOSE_ENGLISH]
+LANGUAGE=0
+END=LANGUAGE_PROC
+
+[CHOOSE_GERMAN]
+LANGUAGE=1
+END=LANGUAGE_PROC
 
 [WELCOME_PROC]
 INITIALIZE=WELCOME_INIT
@@ -138,6 +198,7 @@ AGREE_EVENT=WELCOME_AGREE
 
 [WELCOME_INIT]
 LET=DEMO_DEFAULTS
+DISKSPACE=%SYSDRIVE%
 
 [DEMO_DEFAULTS]
 %AGREED%=0
@@ -260,7 +321,7 @@ FINISH_EVENT=DEMO_CANCEL
 """
 
 WELCOME_SCREEN = r"""[SCREEN]
-CAPTION=Brivane Printer Setup - Welcome
+CAPTION=`%MESSAGE%;STRING;WELCOME_CAPTION`
 BACKGROUND=BACK
 PAIN=BODY_PAIN,BUTTON_PAIN
 
@@ -270,12 +331,12 @@ FILLTYPE=STRETCH
 
 [BODY_PAIN]
 AREA=20,80,769,430
-CONTROL=TITLE,INTRO,AGREE,HELPNOTE
+CONTROL=TITLE,INTRO,AGREE,HELPNOTE,SYSTEMNOTE
 
 [TITLE]
 CLASS=KELVOR_TEXT
 AREA=10,0,700,40
-TEXT=Welcome to the Brivane printer setup
+TEXT=`%MESSAGE%;STRING;WELCOME_TITLE`
 FONTSIZE=18
 FONTBOLD=TRUE
 TEXTCOLOR=20,40,90
@@ -283,23 +344,30 @@ TEXTCOLOR=20,40,90
 [INTRO]
 CLASS=KELVOR_TEXT
 AREA=10,60,700,160
-TEXT=This demo medium shows the skinned launcher with its texts and bitmap buttons together with check boxes and radio buttons. Use the mouse or Tab with the arrow keys and Space to move between the controls.
+TEXT=`%MESSAGE%;STRING;WELCOME_INTRO`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 
 [AGREE]
 CLASS=KELVOR_CHECKBOX
-AREA=10,200,400,224
-TEXT=I have read the notes and want to continue
+AREA=10,200,700,224
+TEXT=`%MESSAGE%;STRING;WELCOME_AGREE`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
 EVENT=AGREE_EVENT
 
+[SYSTEMNOTE]
+CLASS=KELVOR_TEXT
+AREA=10,310,700,340
+TEXT=`%MESSAGE%;STRING;WELCOME_SYSTEM`
+FONTSIZE=10
+TEXTCOLOR=30,30,30
+
 [HELPNOTE]
 CLASS=KELVOR_TEXT
 AREA=10,260,700,300
-TEXT=Help is not available on this medium.
+TEXT=`%MESSAGE%;STRING;WELCOME_HELPNOTE`
 FONTSIZE=10
 TEXTCOLOR=110,110,110
 ENABLE=FALSE
@@ -311,7 +379,7 @@ CONTROL=HELP_BTN,CANCEL_BTN,NEXT_BTN
 [HELP_BTN]
 CLASS=KELVOR_BUTTON
 AREA=0,10,120,42
-TEXT=Help
+TEXT=`%MESSAGE%;STRING;BUTTON_HELP`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -321,7 +389,7 @@ EVENT=HELP_EVENT
 [CANCEL_BTN]
 CLASS=KELVOR_BUTTON
 AREA=480,10,600,42
-TEXT=Cancel
+TEXT=`%MESSAGE%;STRING;BUTTON_CANCEL`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -330,7 +398,7 @@ EVENT=CANCEL_EVENT
 [NEXT_BTN]
 CLASS=KELVOR_BUTTON
 AREA=620,10,740,42
-TEXT=Next >
+TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -339,7 +407,7 @@ EVENT=NEXT_EVENT
 """
 
 OPTIONS_SCREEN = r"""[SCREEN]
-CAPTION=Brivane Printer Setup - Options
+CAPTION=`%MESSAGE%;STRING;OPTIONS_CAPTION`
 BACKGROUND=BACK
 PAIN=TYPE_PAIN,EXTRA_PAIN,BUTTON_PAIN
 
@@ -354,7 +422,7 @@ CONTROL=TYPE_TITLE,TYPICAL,CUSTOM,MINIMAL
 [TYPE_TITLE]
 CLASS=KELVOR_TEXT
 AREA=10,0,340,30
-TEXT=Setup type
+TEXT=`%MESSAGE%;STRING;OPTIONS_TYPE`
 FONTSIZE=14
 FONTBOLD=TRUE
 TEXTCOLOR=20,40,90
@@ -362,7 +430,7 @@ TEXTCOLOR=20,40,90
 [TYPICAL]
 CLASS=KELVOR_RADIOBUTTON
 AREA=10,50,340,74
-TEXT=Typical (recommended)
+TEXT=`%MESSAGE%;STRING;OPTIONS_TYPICAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -372,7 +440,7 @@ EVENT=TYPICAL_EVENT
 [CUSTOM]
 CLASS=KELVOR_RADIOBUTTON
 AREA=10,90,340,114
-TEXT=Custom
+TEXT=`%MESSAGE%;STRING;OPTIONS_CUSTOM`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -381,7 +449,7 @@ EVENT=CUSTOM_EVENT
 [MINIMAL]
 CLASS=KELVOR_RADIOBUTTON
 AREA=10,130,340,154
-TEXT=Minimal (not on this medium)
+TEXT=`%MESSAGE%;STRING;OPTIONS_MINIMAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -395,7 +463,7 @@ CONTROL=EXTRA_TITLE,SHORTCUT,MANUAL
 [EXTRA_TITLE]
 CLASS=KELVOR_TEXT
 AREA=10,0,340,30
-TEXT=Extras
+TEXT=`%MESSAGE%;STRING;OPTIONS_EXTRAS`
 FONTSIZE=14
 FONTBOLD=TRUE
 TEXTCOLOR=20,40,90
@@ -403,7 +471,7 @@ TEXTCOLOR=20,40,90
 [SHORTCUT]
 CLASS=KELVOR_CHECKBOX
 AREA=10,50,340,74
-TEXT=Create a desktop shortcut
+TEXT=`%MESSAGE%;STRING;OPTIONS_SHORTCUT`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -413,7 +481,7 @@ EVENT=SHORTCUT_EVENT
 [MANUAL]
 CLASS=KELVOR_CHECKBOX
 AREA=10,90,340,114
-TEXT=Install the manual (always included)
+TEXT=`%MESSAGE%;STRING;OPTIONS_MANUAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -427,7 +495,7 @@ CONTROL=BACK_BTN,FINISH_BTN
 [BACK_BTN]
 CLASS=KELVOR_BUTTON
 AREA=480,10,600,42
-TEXT=< Back
+TEXT=`%MESSAGE%;STRING;BUTTON_BACK`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -436,7 +504,7 @@ EVENT=BACK_EVENT
 [FINISH_BTN]
 CLASS=KELVOR_BUTTON
 AREA=620,10,740,42
-TEXT=Next >
+TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -444,11 +512,89 @@ DEFAULTBTN=1
 EVENT=FINISH_EVENT
 """
 
+LANGUAGE_SCREEN = r"""[SCREEN]
+CAPTION=`%MESSAGE%;STRING;LANGUAGE_CAPTION`
+BACKGROUND=BACK
+PAIN=CHOICE_PAIN,BUTTON_PAIN
+
+[BACK]
+FILE=%BITMAP%\BG_WELCOME.BMP
+FILLTYPE=STRETCH
+
+[IS_ENGLISH]
+IF=%LANG%,English
+
+[IS_GERMAN]
+IF=%LANG%,German
+
+[CHOICE_PAIN]
+AREA=20,80,769,430
+CONTROL=TITLE,INTRO,ENGLISH,GERMAN
+
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=10,0,700,40
+TEXT=`%MESSAGE%;STRING;LANGUAGE_TITLE`
+FONTSIZE=18
+FONTBOLD=TRUE
+TEXTCOLOR=20,40,90
+
+[INTRO]
+CLASS=KELVOR_TEXT
+AREA=10,60,700,120
+TEXT=`%MESSAGE%;STRING;LANGUAGE_INTRO`
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+
+[ENGLISH]
+CLASS=KELVOR_RADIOBUTTON
+AREA=10,140,340,164
+TEXT=`%MESSAGE%;STRING;English`
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+TRANSPARENTCOLOR=FF00FF
+FLAG=IS_ENGLISH
+EVENT=ENGLISH_EVENT
+
+[GERMAN]
+CLASS=KELVOR_RADIOBUTTON
+AREA=10,180,340,204
+TEXT=`%MESSAGE%;STRING;German`
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+TRANSPARENTCOLOR=FF00FF
+FLAG=IS_GERMAN
+EVENT=GERMAN_EVENT
+
+[BUTTON_PAIN]
+AREA=20,440,769,500
+CONTROL=CANCEL_BTN,NEXT_BTN
+
+[CANCEL_BTN]
+CLASS=KELVOR_BUTTON
+AREA=480,10,600,42
+TEXT=`%MESSAGE%;STRING;BUTTON_CANCEL`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+EVENT=CANCEL_EVENT
+
+[NEXT_BTN]
+CLASS=KELVOR_BUTTON
+AREA=620,10,740,42
+TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+DEFAULTBTN=1
+EVENT=NEXT_EVENT
+"""
+
 def button(name, x, text, event, default=False):
     return """[%s]
 CLASS=KELVOR_BUTTON
 AREA=%d,10,%d,42
-TEXT=%s
+TEXT=`%%MESSAGE%%;STRING;%s`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -456,12 +602,13 @@ TRANSPARENTCOLOR=FF00FF
 """ % (name, x, x + 120, text, "DEFAULTBTN=1\n" if default else "", event)
 
 
-def printer_screen(caption, title, lines, buttons):
-    """A printer screen: a title, lines of text and a row of buttons (name, x, text, event)."""
-    names = ",".join(["TITLE"] + ["LINE%d" % i for i in range(len(lines))])
+def printer_screen(prefix, lines, buttons):
+    """A printer screen whose caption, title and text lines are the message keys prefix_CAPTION,
+    prefix_TITLE and prefix_LINE0...; buttons (name, x, text key, event[, default]) in a row."""
+    names = ",".join(["TITLE"] + ["LINE%d" % i for i in range(lines)])
     panes = "BODY_PAIN,BUTTON_PAIN" if buttons else "BODY_PAIN"
     body = """[SCREEN]
-CAPTION=Brivane Printer Setup - %s
+CAPTION=`%%MESSAGE%%;STRING;%s_CAPTION`
 BACKGROUND=BACK
 PAIN=%s
 
@@ -476,20 +623,20 @@ CONTROL=%s
 [TITLE]
 CLASS=KELVOR_TEXT
 AREA=10,0,700,40
-TEXT=%s
+TEXT=`%%MESSAGE%%;STRING;%s_TITLE`
 FONTSIZE=18
 FONTBOLD=TRUE
 TEXTCOLOR=20,40,90
-""" % (caption, panes, names, title)
-    for i, line in enumerate(lines):
+""" % (prefix, panes, names, prefix)
+    for i in range(lines):
         body += """
 [LINE%d]
 CLASS=KELVOR_TEXT
 AREA=10,%d,700,%d
-TEXT=%s
+TEXT=`%%MESSAGE%%;STRING;%s_LINE%d`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
-""" % (i, 60 + 50 * i, 100 + 50 * i, line)
+""" % (i, 60 + 50 * i, 100 + 50 * i, prefix, i)
     if buttons:
         body += "\n[BUTTON_PAIN]\nAREA=20,440,769,500\nCONTROL=%s\n" % ",".join(b[0] for b in buttons)
     for b in buttons:
@@ -497,27 +644,13 @@ TEXTCOLOR=30,30,30
     return body
 
 
-PRINTER_SCREEN = printer_screen(
-    "Printer", "How is your printer connected?",
-    ["USB: connect the printer with its cable when the next screen asks for it.",
-     "Port: choose the port of a network or parallel printer from a list."],
-    [("BACK_BTN", 200, "< Back", "BACK_EVENT"), ("CANCEL_BTN", 340, "Cancel", "CANCEL_EVENT"),
-     ("NETWORK_BTN", 480, "Port...", "NETWORK_EVENT"), ("USB_BTN", 620, "USB", "USB_EVENT", True)])
-
-CONNECT_SCREEN = printer_screen(
-    "Connect", "Connect your printer",
-    ["Connect the printer to this computer with a USB cable and turn it on.",
-     "Setup goes on by itself once the printer has been found."],
-    [("BACK_BTN", 480, "< Back", "BACK_EVENT"), ("CANCEL_BTN", 620, "Cancel", "CANCEL_EVENT")])
-
-PORT_SCREEN = printer_screen(
-    "Port", "Add a printer on a port",
-    ["Choose the port of your printer in the list."], [])
-
-DONE_SCREEN = printer_screen(
-    "Done", "Printer set-up is complete",
-    ["Printer queue: %FRENDLYNAME%"],
-    [("FINISH_BTN", 620, "Finish", "FINISH_EVENT", True)])
+PRINTER_SCREEN = printer_screen("PRINTER", 2, [
+    ("BACK_BTN", 200, "BUTTON_BACK", "BACK_EVENT"), ("CANCEL_BTN", 340, "BUTTON_CANCEL", "CANCEL_EVENT"),
+    ("NETWORK_BTN", 480, "BUTTON_PORT", "NETWORK_EVENT"), ("USB_BTN", 620, "BUTTON_USB", "USB_EVENT", True)])
+CONNECT_SCREEN = printer_screen("CONNECT", 2, [
+    ("BACK_BTN", 480, "BUTTON_BACK", "BACK_EVENT"), ("CANCEL_BTN", 620, "BUTTON_CANCEL", "CANCEL_EVENT")])
+PORT_SCREEN = printer_screen("PORT", 1, [])
+DONE_SCREEN = printer_screen("DONE", 1, [("FINISH_BTN", 620, "BUTTON_FINISH", "FINISH_EVENT", True)])
 
 # The driver INF of the demo printer: its model line with the hardware ids it is detected by.
 DEMO_INF = r"""[Version]
@@ -540,15 +673,113 @@ DriverVer=06/01/2024,1.0.0.0
 BRIVANE="Brivane"
 """
 
-MESSAGE_INI = """[STRING]
-CHARSET=1
-FONTNAME=Tahoma
-KVM0005=< Back
-KVM0006=Next >
-KVM2021=Windows is still installing a device. Please wait until it has finished.
-KVM2101=Printer port
-KVM2102=Choose the port your printer is connected to.
-"""
+# The texts of the screens in each language of the medium; every language names every language.
+MESSAGES = {
+    "English": {
+        "English": "English",
+        "German": "German",
+        "LANGUAGE_CAPTION": "Brivane Printer Setup - Language",
+        "LANGUAGE_TITLE": "Choose the language of the setup",
+        "LANGUAGE_INTRO": "The setup starts in the language of your system. Choose another one here.",
+        "WELCOME_CAPTION": "Brivane Printer Setup - Welcome",
+        "WELCOME_TITLE": "Welcome to the Brivane printer setup",
+        "WELCOME_INTRO": "This demo medium shows the skinned launcher with its texts and bitmap buttons "
+                         "together with check boxes and radio buttons. Use the mouse or Tab with the arrow "
+                         "keys and Space to move between the controls.",
+        "WELCOME_AGREE": "I have read the notes and want to continue",
+        "WELCOME_HELPNOTE": "Help is not available on this medium.",
+        "WELCOME_SYSTEM": "System: %OS% (%ARCHITECTURE%) - free space on %SYSDRIVE% %DISKSPACE% MB",
+        "OPTIONS_CAPTION": "Brivane Printer Setup - Options",
+        "OPTIONS_TYPE": "Setup type",
+        "OPTIONS_TYPICAL": "Typical (recommended)",
+        "OPTIONS_CUSTOM": "Custom",
+        "OPTIONS_MINIMAL": "Minimal (not on this medium)",
+        "OPTIONS_EXTRAS": "Extras",
+        "OPTIONS_SHORTCUT": "Create a desktop shortcut",
+        "OPTIONS_MANUAL": "Install the manual (always included)",
+        "BUTTON_HELP": "Help",
+        "BUTTON_CANCEL": "Cancel",
+        "BUTTON_NEXT": "Next >",
+        "BUTTON_BACK": "< Back",
+        "BUTTON_FINISH": "Finish",
+        "BUTTON_PORT": "Port...",
+        "BUTTON_USB": "USB",
+        "PRINTER_CAPTION": "Brivane Printer Setup - Printer",
+        "PRINTER_TITLE": "How is your printer connected?",
+        "PRINTER_LINE0": "USB: connect the printer with its cable when the next screen asks for it.",
+        "PRINTER_LINE1": "Port: choose the port of a network or parallel printer from a list.",
+        "CONNECT_CAPTION": "Brivane Printer Setup - Connect",
+        "CONNECT_TITLE": "Connect your printer",
+        "CONNECT_LINE0": "Connect the printer to this computer with a USB cable and turn it on.",
+        "CONNECT_LINE1": "Setup goes on by itself once the printer has been found.",
+        "PORT_CAPTION": "Brivane Printer Setup - Port",
+        "PORT_TITLE": "Add a printer on a port",
+        "PORT_LINE0": "Choose the port of your printer in the list.",
+        "DONE_CAPTION": "Brivane Printer Setup - Done",
+        "DONE_TITLE": "Printer set-up is complete",
+        "DONE_LINE0": "Printer queue: %FRENDLYNAME%",
+        "KVM0005": "< Back",
+        "KVM0006": "Next >",
+        "KVM2021": "Windows is still installing a device. Please wait until it has finished.",
+        "KVM2101": "Printer port",
+        "KVM2102": "Choose the port your printer is connected to.",
+    },
+    "German": {
+        "English": "Englisch",
+        "German": "Deutsch",
+        "LANGUAGE_CAPTION": "Brivane Druckereinrichtung - Sprache",
+        "LANGUAGE_TITLE": "W\u00e4hlen Sie die Sprache der Einrichtung",
+        "LANGUAGE_INTRO": "Die Einrichtung beginnt in der Sprache Ihres Systems. Hier w\u00e4hlen Sie eine andere.",
+        "WELCOME_CAPTION": "Brivane Druckereinrichtung - Willkommen",
+        "WELCOME_TITLE": "Willkommen bei der Brivane Druckereinrichtung",
+        "WELCOME_INTRO": "Dieses Vorf\u00fchrmedium zeigt den Starter mit seinen Texten und Schaltfl\u00e4chen "
+                         "samt Kontrollk\u00e4stchen und Optionsfeldern. Mit der Maus oder mit Tab den Pfeiltasten "
+                         "und der Leertaste wechseln Sie zwischen den Elementen.",
+        "WELCOME_AGREE": "Ich habe die Hinweise gelesen und m\u00f6chte fortfahren",
+        "WELCOME_HELPNOTE": "Auf diesem Medium gibt es keine Hilfe.",
+        "WELCOME_SYSTEM": "System: %OS% (%ARCHITECTURE%) - frei auf %SYSDRIVE% %DISKSPACE% MB",
+        "OPTIONS_CAPTION": "Brivane Druckereinrichtung - Optionen",
+        "OPTIONS_TYPE": "Art der Einrichtung",
+        "OPTIONS_TYPICAL": "Standard (empfohlen)",
+        "OPTIONS_CUSTOM": "Benutzerdefiniert",
+        "OPTIONS_MINIMAL": "Minimal (nicht auf diesem Medium)",
+        "OPTIONS_EXTRAS": "Extras",
+        "OPTIONS_SHORTCUT": "Verkn\u00fcpfung auf dem Desktop anlegen",
+        "OPTIONS_MANUAL": "Handbuch installieren (immer dabei)",
+        "BUTTON_HELP": "Hilfe",
+        "BUTTON_CANCEL": "Abbrechen",
+        "BUTTON_NEXT": "Weiter >",
+        "BUTTON_BACK": "< Zur\u00fcck",
+        "BUTTON_FINISH": "Fertig",
+        "BUTTON_PORT": "Anschluss...",
+        "BUTTON_USB": "USB",
+        "PRINTER_CAPTION": "Brivane Druckereinrichtung - Drucker",
+        "PRINTER_TITLE": "Wie ist Ihr Drucker angeschlossen?",
+        "PRINTER_LINE0": "USB: Schlie\u00dfen Sie den Drucker mit dem Kabel an, wenn die n\u00e4chste Seite Sie dazu auffordert.",
+        "PRINTER_LINE1": "Anschluss: W\u00e4hlen Sie den Anschluss eines Netzwerk- oder Paralleldruckers aus einer Liste.",
+        "CONNECT_CAPTION": "Brivane Druckereinrichtung - Anschlie\u00dfen",
+        "CONNECT_TITLE": "Schlie\u00dfen Sie Ihren Drucker an",
+        "CONNECT_LINE0": "Verbinden Sie den Drucker mit einem USB-Kabel mit diesem Computer und schalten Sie ihn ein.",
+        "CONNECT_LINE1": "Die Einrichtung geht von selbst weiter, sobald der Drucker gefunden ist.",
+        "PORT_CAPTION": "Brivane Druckereinrichtung - Anschluss",
+        "PORT_TITLE": "Drucker an einem Anschluss hinzuf\u00fcgen",
+        "PORT_LINE0": "W\u00e4hlen Sie den Anschluss Ihres Druckers in der Liste.",
+        "DONE_CAPTION": "Brivane Druckereinrichtung - Fertig",
+        "DONE_TITLE": "Die Druckereinrichtung ist abgeschlossen",
+        "DONE_LINE0": "Druckerwarteschlange: %FRENDLYNAME%",
+        "KVM0005": "< Zur\u00fcck",
+        "KVM0006": "Weiter >",
+        "KVM2021": "Windows installiert noch ein Ger\u00e4t. Bitte warten Sie, bis es fertig ist.",
+        "KVM2101": "Druckeranschluss",
+        "KVM2102": "W\u00e4hlen Sie den Anschluss, an dem Ihr Drucker angeschlossen ist.",
+    },
+}
+
+
+def message_ini(texts):
+    lines = ["[STRING]", "CHARSET=1", "FONTNAME=Tahoma"]
+    lines += ["%s=%s" % (key, text) for key, text in texts.items()]
+    return "\n".join(lines) + "\n"
 
 
 def main():
@@ -570,6 +801,7 @@ def main():
     write_ini(os.path.join(ROOT, "Kelvor4.ini"), LAUNCHER_INI)
     write_ini(os.path.join(ROOT, "res", "screen", "welcome.ini"), WELCOME_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "options.ini"), OPTIONS_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "language.ini"), LANGUAGE_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "printer.ini"), PRINTER_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "connect.ini"), CONNECT_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "port.ini"), PORT_SCREEN)
@@ -577,7 +809,8 @@ def main():
     os.makedirs(os.path.join(ROOT, "res", "driver"), exist_ok=True)
     with open(os.path.join(ROOT, "res", "driver", "BRXK100.INF"), "w", newline="\r\n") as f:
         f.write(DEMO_INF)
-    write_ini(os.path.join(ROOT, "res", "message", "English", "message.ini"), MESSAGE_INI)
+    for language, texts in MESSAGES.items():
+        write_ini(os.path.join(ROOT, "res", "message", language, "message.ini"), message_ini(texts))
     if in_place:
         write_icon(os.path.join(ROOT, "..", "launcher", "shell", "res", "kelvor.ico"))
 

@@ -147,7 +147,7 @@ void DoRmdir(CScriptEngine& engine, const ActionCall& call)
 void DoFileCopy(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring source = ResolveRegionFile(engine, keys.Raw(L"SOURCE"), keys.All(L"REGION"));
+    const std::wstring source = ResolveFileValue(engine, keys.File(), keys.Raw(L"SOURCE"), keys.All(L"REGION"));
     const std::wstring destination = keys.Expanded(L"DESTINATION");
     const std::wstring caption = keys.Expanded(L"CAPTION");
     int result = 0;

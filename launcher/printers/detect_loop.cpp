@@ -10,6 +10,7 @@
 #include "detection_timer.h"
 #include "engine_protocol.h"
 #include "ini_cache.h"
+#include "language_variables.h"
 #include "inf_models.h"
 #include "path_helpers.h"
 #include "machine_table.h"
@@ -217,7 +218,7 @@ void DetectionRun::ReadDeviceLists()
     for (const std::wstring& device : devices) {
         std::vector<std::wstring> regions;
         cache.GetValues(iniPath_, device, L"REGION", regions);
-        std::wstring inf = ResolveRegionFile(engine_, cache.GetString(iniPath_, device, L"INF"), regions);
+        std::wstring inf = ResolveRegionFile(engine_, iniPath_, cache.GetString(iniPath_, device, L"INF"), regions);
         const std::wstring type = cache.GetString(iniPath_, device, L"DEVICETYPE");
         if (inf.empty())
             continue;

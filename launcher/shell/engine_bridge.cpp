@@ -6,7 +6,9 @@
 #include "conditions.h"
 #include "debug_log.h"
 #include "action_registry.h"
+#include "cd_const.h"
 #include "file_actions.h"
+#include "language_variables.h"
 #include "launcher_ini.h"
 #include "macro_expand.h"
 #include "port_select.h"
@@ -90,8 +92,10 @@ bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_
 {
     g_engine = std::make_unique<CScriptEngine>();
     EngineHooks hooks;
-    hooks.initVariables = SetStartupVariables;
+    hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
     hooks.setScreenVariables = SetScreenVariables;
+    hooks.resolveRegionFile = ResolveRegionFile;
+    hooks.releaseProductInfo = [](CScriptEngine&) { FreeProductInfo(GetProductHolder()); };
     hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
     RegisterActions();
     RegisterDownloadActions();

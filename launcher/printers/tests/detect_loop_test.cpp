@@ -43,7 +43,7 @@ std::wstring DetectScript(const std::wstring& devices, const std::wstring& detec
            L"[AFTER]\nINITIALIZE=DONE\n[DONE]\nEND=END\n"
            L"[PRINTER_KV]\nDETECT=" + detect + L"\nDEVICE=" + devices + L"\n"
            L"[DEV_PRN]\nINF=%DIR%\\PRINTER.INF\nDEVICETYPE=PRINTER\n"
-           L"[DEV_FAX]\nINF=%DIR%\\FAX*.INF\nDEVICETYPE=FAX\n";
+           L"[DEV_FAX]\nINF=%DIR%\\FAXDRV.INF\nDEVICETYPE=FAX\n";
 }
 
 // The script's timer as TIMER arms it: the event TIMEOUT_EVENT after the given seconds.

@@ -1,6 +1,8 @@
 // The demo medium's printer roads in the launcher: the "connect your printer" screen that waits
 // until a plugged-in printer arrives, and the port road through the port dialog and ADDPRINTER.
-// The medium is generated beside the test program by demo/make_demo.py.
+// The medium is generated beside the test program by demo/make_demo.py, with the stand-ins of its
+// auxiliary programs: the queue comes from the printer set-up interface or from the medium's
+// RUNDLL64.EXE, whichever road the system's architecture takes.
 #include <windows.h>
 #include <dbt.h>
 #include <devguid.h>
@@ -67,13 +69,13 @@ protected:
     void SetUp() override { printsetup::RemoveFakeDevices(kDeviceBase); }
     void TearDown() override { printsetup::RemoveFakeDevices(kDeviceBase); }
 
-    // From the welcome screen to the printer choice.
+    // From the language choice through the welcome and options screens to the printer choice.
     HWND ToPrinterChoice(LauncherRun& run)
     {
         HWND main = run.WaitForVisibleWindow(kWait);
-        if (!main || !WaitForCaption(main, L"Brivane Printer Setup - Welcome"))
+        if (!main || !WaitForCaption(main, L"Brivane Printer Setup - Language"))
             return nullptr;
-        if (!ClickThrough(main, L"NEXT_BTN") || !ClickThrough(main, L"FINISH_BTN"))
+        if (!ClickThrough(main, L"NEXT_BTN") || !ClickThrough(main, L"NEXT_BTN") || !ClickThrough(main, L"FINISH_BTN"))
             return nullptr;
         return Caption(main) == L"Brivane Printer Setup - Printer" ? main : nullptr;
     }
@@ -137,9 +139,6 @@ TEST_F(DemoMediumTest, PortRoadAddsThePrinterOnTheChosenPort)
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PORTSELECT_NEXT, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PORTSELECT_NEXT)));
     ASSERT_TRUE(WaitForCaption(main, L"Brivane Printer Setup - Done"));
-    const auto arguments = machine_.Record().printUiArguments;
-    ASSERT_EQ(arguments.size(), 1u);
-    EXPECT_NE(arguments[0].find(L"/r \"FILE:\" /m \"Brivane XK-100 series\""), std::wstring::npos) << arguments[0];
     EXPECT_EQ(printertest::FindQueueOnPort(kModel), L"FILE:");
     EXPECT_EQ(CurrentDefaultPrinter(), kModel);
 }

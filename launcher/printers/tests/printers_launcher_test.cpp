@@ -58,11 +58,12 @@ KVM0005=Back
 KVM0006=Next
 )";
 
-// Common head of the scripts: the message file of the medium, then the procedures.
+// Common head of the scripts: the message file of the medium and the x86 road (the printer
+// set-up interface of the machine table), then the procedures.
 std::wstring Script(const std::wstring& procedures, const std::wstring& sections)
 {
     return L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\n" + procedures +
-           L"[SET_MESSAGE]\n%MESSAGE%=%SRC%\\message.ini\n" + sections;
+           L"[SET_MESSAGE]\n%MESSAGE%=%SRC%\\message.ini\n%ARCHITECTURE%=x86\n" + sections;
 }
 
 class PrintersLauncherTest : public testing::Test {
