@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "call_log.h"
+
 namespace {
 
 HMODULE g_module = nullptr;
@@ -57,18 +59,7 @@ int ChosenResult(const char* function, int call)
 
 void Note(const std::wstring& line)
 {
-    const std::wstring text = line + L"\r\n";
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
-    std::string utf8(bytes, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
-    HANDLE file = CreateFileW(BesideMe(L"ZKILSX.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-    CloseHandle(file);
+    printsetup::AppendUtf8Line(BesideMe(L"ZKILSX.log"), line);
 }
 
 }  // namespace

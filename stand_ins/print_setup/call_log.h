@@ -1,5 +1,5 @@
-// The medium programs' stand-ins note every run in "<program>.log" beside themselves (UTF-8, one
-// line per run: the arguments, " => " and the result), so tests see what they were asked.
+// The stand-ins note what they were asked in a log beside themselves (UTF-8, one line per call),
+// so tests see it: the medium programs in "<program>.log" (the arguments, " => " and the result).
 #pragma once
 #include <windows.h>
 #include <string>
@@ -9,5 +9,7 @@ namespace printsetup {
 // The command line without the program's own name.
 std::wstring ArgumentsOf(const wchar_t* commandLine);
 void AppendCallLog(const std::wstring& arguments, DWORD result);
+// Appends the line and CR LF to the file, as UTF-8.
+void AppendUtf8Line(const std::wstring& path, const std::wstring& line);
 
 }  // namespace printsetup

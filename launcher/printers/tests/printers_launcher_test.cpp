@@ -58,12 +58,15 @@ KVM0005=Back
 KVM0006=Next
 )";
 
-// Common head of the scripts: the message file of the medium and the x86 road (the printer
-// set-up interface of the machine table), then the procedures.
-std::wstring Script(const std::wstring& procedures, const std::wstring& sections)
+// Common head of the scripts: the message file of the medium, the driver INF of the update and the
+// road (x86: the printer set-up interface of the machine table; x64: the medium's programs), then
+// the procedures.
+std::wstring Script(const std::wstring& procedures, const std::wstring& sections,
+                    const wchar_t* architecture = L"x86")
 {
     return L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\n" + procedures +
-           L"[SET_MESSAGE]\n%MESSAGE%=%SRC%\\message.ini\n%ARCHITECTURE%=x86\n" + sections;
+           L"[SET_MESSAGE]\n%MESSAGE%=%SRC%\\message.ini\n%INFFILES%=%SRC%\\PRINTER.INF\n%ARCHITECTURE%=" +
+           architecture + L"\n" + sections;
 }
 
 class PrintersLauncherTest : public testing::Test {
@@ -238,16 +241,6 @@ TEST_F(PrintersLauncherTest, DetectionSeesNoDeviceThenTheArrivingOne)
     EXPECT_EQ(CurrentDefaultPrinter(), L"Brivane KV-A");
 }
 
-const wchar_t kDetectX64[] =
-    L"[INSTALL_DETECTPRINTER_PROC]\nINITIALIZE=X64\nSCREEN=%SRC%\\screen.ini\nBEGIN=ON_BEGIN\n"
-    L"DETECTPRINTER_EVENT=ON_PRINTER\n"
-    L"[X64]\nLET=X64_VARS\n[X64_VARS]\n%MESSAGE%=%SRC%\\message.ini\n%ARCHITECTURE%=x64\n"
-    L"%INFFILES%=%SRC%\\PRINTER.INF\n"
-    L"[ON_BEGIN]\nLET=BEGIN_VARS\n[BEGIN_VARS]\n%PRINTERSECTION%=PRINTER_KV\n"
-    L"[ON_PRINTER]\nLET=PRINTER_VARS\nEND=END\n[PRINTER_VARS]\n@SOFTWARE\\KelvorShellTests;PrnQueue@=%FRENDLYNAME%\n"
-    L"[PRINTER_KV]\nDETECT=MESSAGE\nDEVICE=DEV_PRN\n"
-    L"[DEV_PRN]\nINF=%SRC%\\PRINTER.INF\nDEVICETYPE=PRINTER\n";
-
 // Kelvor.exe as the user starts it, nothing replaced: on the x64 road the medium's RUNDLL64.EXE
 // installs the queue and its Devrenew.exe updates the driver.
 TEST_F(PrintersLauncherTest, X64RoadInTheLauncherProgram)
@@ -263,7 +256,7 @@ TEST_F(PrintersLauncherTest, X64RoadInTheLauncherProgram)
     for (const wchar_t* program : {L"RUNDLL64.EXE", L"Devrenew.exe"})
         ASSERT_TRUE(CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), program).c_str(),
                               testsupport::JoinPath(data, program).c_str(), FALSE));
-    WriteScript(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nINSTALL_DETECTPRINTER_PROC\n" + std::wstring(kDetectX64));
+    WriteScript(Script(L"INSTALL_DETECTPRINTER_PROC\n", kDetect, L"x64"));
     testsupport::TestProcess launcher;
     ASSERT_TRUE(launcher.Start(testsupport::JoinPath(testsupport::ProgramDir(), L"Kelvor.exe"), L"\"" + dir_.path() + L"\""));
     EXPECT_TRUE(launcher.WaitForExit(kLauncherWait));
