@@ -71,6 +71,11 @@ void ShowPortSelect(HWND owner, HINSTANCE resources)
         ShowPortSelectDialog(*e, owner, resources);
 }
 
+std::wstring GetVarText(const wchar_t* name)
+{
+    return GetScriptEngine() ? GetVariableMacroChar(std::wstring(name)) : std::wstring();
+}
+
 void SetVarText(const wchar_t* name, const std::wstring& value)
 {
     if (CScriptEngine* e = GetScriptEngine())

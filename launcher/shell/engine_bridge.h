@@ -16,6 +16,7 @@ bool PostEvent(const wchar_t* name, const wchar_t* value);
 void ShowPortSelect(HWND owner, HINSTANCE resources);
 int GetVarInt(const wchar_t* name);
 void SetVarInt(const wchar_t* name, int value);
+std::wstring GetVarText(const wchar_t* name);
 void SetVarText(const wchar_t* name, const std::wstring& value);
 
 void InitLog(const wchar_t* iniPath);
