@@ -602,10 +602,11 @@ TRANSPARENTCOLOR=FF00FF
 """ % (name, x, x + 120, text, "DEFAULTBTN=1\n" if default else "", event)
 
 
-def printer_screen(prefix, lines, buttons):
+def printer_screen(prefix, lines, buttons, extras=()):
     """A printer screen whose caption, title and text lines are the message keys prefix_CAPTION,
-    prefix_TITLE and prefix_LINE0...; buttons (name, x, text key, event[, default]) in a row."""
-    names = ",".join(["TITLE"] + ["LINE%d" % i for i in range(lines)])
+    prefix_TITLE and prefix_LINE0...; buttons (name, x, text key, event[, default]) in a row;
+    extras (name, section text) are further controls of the body."""
+    names = ",".join(["TITLE"] + ["LINE%d" % i for i in range(lines)] + [e[0] for e in extras])
     panes = "BODY_PAIN,BUTTON_PAIN" if buttons else "BODY_PAIN"
     body = """[SCREEN]
 CAPTION=`%%MESSAGE%%;STRING;%s_CAPTION`
@@ -637,6 +638,8 @@ TEXT=`%%MESSAGE%%;STRING;%s_LINE%d`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 """ % (i, 60 + 50 * i, 100 + 50 * i, prefix, i)
+    for name, section in extras:
+        body += "\n[%s]\n%s" % (name, section)
     if buttons:
         body += "\n[BUTTON_PAIN]\nAREA=20,440,769,500\nCONTROL=%s\n" % ",".join(b[0] for b in buttons)
     for b in buttons:
@@ -647,8 +650,49 @@ TEXTCOLOR=30,30,30
 PRINTER_SCREEN = printer_screen("PRINTER", 2, [
     ("BACK_BTN", 200, "BUTTON_BACK", "BACK_EVENT"), ("CANCEL_BTN", 340, "BUTTON_CANCEL", "CANCEL_EVENT"),
     ("NETWORK_BTN", 480, "BUTTON_PORT", "NETWORK_EVENT"), ("USB_BTN", 620, "BUTTON_USB", "USB_EVENT", True)])
+# The cable goes into the printer while the screen waits; the animation also arms the main window's
+# answer to an arriving USB device.
+CONNECT_ANIMATION = r"""CLASS=KELVOR_ANIMETION
+AREA=290,150,449,269
+FILE=%SRC%\res\anime\connect\connect.ini
+"""
 CONNECT_SCREEN = printer_screen("CONNECT", 2, [
-    ("BACK_BTN", 480, "BUTTON_BACK", "BACK_EVENT"), ("CANCEL_BTN", 620, "BUTTON_CANCEL", "CANCEL_EVENT")])
+    ("BACK_BTN", 480, "BUTTON_BACK", "BACK_EVENT"), ("CANCEL_BTN", 620, "BUTTON_CANCEL", "CANCEL_EVENT")],
+    [("CONNECT_ANIME", CONNECT_ANIMATION)])
+
+CONNECT_FRAMES = 4
+
+
+def connect_frame(path, step):
+    """A printer (the right side) and a USB plug on its cable coming in from the left; in the
+    last frame the plug is in and the printer's light is green."""
+    paper, body, dark = (250, 250, 250), (200, 205, 215), (90, 95, 110)
+    light = (40, 200, 60) if step == CONNECT_FRAMES - 1 else (230, 160, 40)
+    plug_right = 40 + step * 16
+
+    def pixel(x, y):
+        if 95 <= x <= 150 and 25 <= y <= 45:
+            return paper
+        if 85 <= x <= 155 and 45 <= y <= 95:
+            if 140 <= x <= 146 and 52 <= y <= 58:
+                return light
+            if y in (45, 95) or x in (85, 155):
+                return dark
+            return body
+        if 74 <= y <= 78 and x <= plug_right - 12:
+            return (40, 40, 40)
+        if 70 <= y <= 82 and plug_right - 12 < x <= plug_right:
+            return (120, 120, 130)
+        return (245, 243, 235)
+    write_bmp(path, 160, 120, pixel)
+
+
+ANIMATION_INI = """[ANIMATION]
+FILE=FRAMES
+INTERVAL=250
+
+[FRAMES]
+""" + "".join("CONNECT%d.BMP\n" % (n + 1) for n in range(CONNECT_FRAMES))
 PORT_SCREEN = printer_screen("PORT", 1, [])
 DONE_SCREEN = printer_screen("DONE", 1, [("FINISH_BTN", 620, "BUTTON_FINISH", "FINISH_EVENT", True)])
 
@@ -806,6 +850,10 @@ def main():
     write_ini(os.path.join(ROOT, "res", "screen", "connect.ini"), CONNECT_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "port.ini"), PORT_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "done.ini"), DONE_SCREEN)
+    anime = os.path.join(ROOT, "res", "anime", "connect")
+    for n in range(CONNECT_FRAMES):
+        connect_frame(os.path.join(anime, "CONNECT%d.BMP" % (n + 1)), n)
+    write_ini(os.path.join(anime, "connect.ini"), ANIMATION_INI)
     os.makedirs(os.path.join(ROOT, "res", "driver"), exist_ok=True)
     with open(os.path.join(ROOT, "res", "driver", "BRXK100.INF"), "w", newline="\r\n") as f:
         f.write(DEMO_INF)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fake_device.h"
 #include "launcher_driver.h"
 #include "printer_engine_fixture.h"
@@ -97,8 +99,25 @@ TEST_F(DemoMediumTest, ConnectScreenEndsWhenThePrinterArrives)
     ASSERT_TRUE(ClickThrough(main, L"USB_BTN"));
     ASSERT_EQ(Caption(main), L"Brivane Printer Setup - Connect");
     SavePicture(main, L"demo_connect.bmp");
-    Sleep(500);  // ticks pass without a device: the screen stays
-    EXPECT_EQ(Caption(main), L"Brivane Printer Setup - Connect");
+    // The cable goes into the printer: the animation's plug moves from frame to frame.
+    HWND animation = shelltest::ControlWindow(main, L"CONNECT_ANIME");
+    ASSERT_NE(animation, nullptr);
+    auto plugEnd = [&] {
+        const testsupport::ScreenCapture shot = testsupport::ScreenCapture::ClientArea(animation);
+        int end = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.At(x, 76) == RGB(120, 120, 130))
+                end = x;
+        return end;
+    };
+    std::set<int> plugPositions;
+    const DWORD watchStart = GetTickCount();
+    while (GetTickCount() - watchStart < 1500) {
+        plugPositions.insert(plugEnd());
+        Sleep(40);
+    }
+    EXPECT_GE(plugPositions.size(), 3u) << "the frames change while the screen waits";
+    EXPECT_EQ(Caption(main), L"Brivane Printer Setup - Connect") << "ticks without a device keep the screen";
 
     printsetup::ScopedFakeDevice printer(GUID_DEVCLASS_PRINTER, kDeviceBase, {L"USBPRINT\\BrivaneXK-100D3A1"},
                                          kDevicePort);
