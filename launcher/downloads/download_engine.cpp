@@ -37,6 +37,10 @@ volatile LONG g_cancelFlag = 0;
 volatile LONG g_runActive = 0;
 
 constexpr DWORD kConnectionPause = 1000;
+constexpr DWORD kPollPeriod = 2000;
+// A job that transfers nothing for this long is given up (about the 179 one-second rounds of the
+// download thread's message count).
+constexpr DWORD kNoProgressLimit = 179000;
 
 bool IsConnected()
 {
@@ -304,7 +308,7 @@ LRESULT CALLBACK DownloadNotifyWndProc(HWND window, UINT message, WPARAM wParam,
         WriteDownloadLog(L"  WM_CREATE");
         s->window = window;
         if (StartDownloadJob(*s)) {
-            SetTimer(window, kPollTimer, Machine().downloadPollPeriod(), nullptr);
+            SetTimer(window, kPollTimer, Machine().waitLength(kPollPeriod), nullptr);
             WriteDownloadLog(L"  WM_CREATE:SetTimer success");
         } else {
             CloseSecretWindowFunc(*s, false);
@@ -345,7 +349,7 @@ LRESULT CALLBACK DownloadNotifyWndProc(HWND window, UINT message, WPARAM wParam,
 // gave up.
 bool RunJobLoop(DownloadSession& s)
 {
-    const DWORD limit = Machine().downloadNoProgressLimit();
+    const DWORD limit = Machine().waitLength(kNoProgressLimit);
     DWORD lastProgress = GetTickCount();
     for (;;) {
         const DWORD idle = GetTickCount() - lastProgress;

@@ -19,6 +19,21 @@
 
 namespace {
 
+// The download engine's waits as a test sets them: the state poll (2000) and the no-progress
+// limit (179000); every other wait keeps its length.
+DWORD g_pollPeriod = 2000;
+DWORD g_noProgressLimit = 179000;
+
+DWORD TestWaitLength(DWORD milliseconds)
+{
+    if (milliseconds == 2000)
+        return g_pollPeriod;
+    if (milliseconds == 179000)
+        return g_noProgressLimit;
+    return milliseconds;
+}
+
+
 using testsupport::WebFixture;
 
 struct Spec {
@@ -80,6 +95,9 @@ protected:
     {
         ASSERT_TRUE(web_->ok());
         machine_->sleep = [](DWORD) {};
+        machine_->waitLength = TestWaitLength;
+        g_pollPeriod = 2000;
+        g_noProgressLimit = 179000;
         engine_.Variables().SetString(L"SRC", testsupport::ProgramDir());
         engine_.Variables().SetString(L"DL_CANCEL_EVENT", L"0");
         window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -254,7 +272,7 @@ TEST_F(DownloadEngineTest, CancelDuringATransfer)
     Make({{web_->Http(L"slow/big.zip?slow=100000"), L"Big", kItemZip}, {web_->Http(L"slow/big.zip"), L"Next", kItemZip}});
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, kDownloadCancelEventName);
     list_->cancelEvent = event;
-    machine_->downloadPollPeriod = []() -> DWORD { return 200; };
+    g_pollPeriod = 200;
     BeginDownloadRun();
     std::thread canceller([this] {
         WaitForPartialFile(dir_.file(L"Big\\Big.zip.vfpart"));
@@ -290,8 +308,8 @@ TEST_F(DownloadEngineTest, AStalledTransferIsGivenUp)
 {
     ASSERT_TRUE(web_->Put(L"stall/big.zip", Pattern(500000, 3)));
     SetEnvironmentVariableW(L"VELFETCH_SILENCE_MS", L"60000");  // the library itself keeps waiting
-    machine_->downloadNoProgressLimit = []() -> DWORD { return 3000; };
-    machine_->downloadPollPeriod = []() -> DWORD { return 100; };
+    g_noProgressLimit = 3000;
+    g_pollPeriod = 100;
     Make({{web_->Http(L"stall/big.zip?stall=20000"), L"Stalled", kItemZip}, {web_->Http(L"stall/big.zip"), L"Next", kItemZip}});
     const DWORD start = GetTickCount();
     const DWORD stop = RunDownloadList(list_);
@@ -348,7 +366,7 @@ TEST_F(DownloadEngineTest, AQueuedJobIsStartedAgainAndReported)
     ASSERT_EQ(0, start(blocker));
     Sleep(500);
 
-    machine_->downloadPollPeriod = []() -> DWORD { return 100; };
+    g_pollPeriod = 100;
     Make({{web_->Http(L"queue/mine.zip"), L"Mine", kItemZip}});
     DWORD stop = 1;
     std::thread runner([this, &stop] { stop = RunDownloadList(list_); });
@@ -448,7 +466,7 @@ protected:
         DownloadEngineTest::SetUp();
         SetEnvironmentVariableW(L"SCRIPTED_VELFETCH_TRACE", calls_.c_str());
         engine_.Variables().SetString(L"SRC", testsupport::JoinPath(testsupport::ProgramDir(), L"scripted_velfetch"));
-        machine_->downloadPollPeriod = []() -> DWORD { return 100; };
+        g_pollPeriod = 100;
     }
     DWORD RunScript(const wchar_t* script)
     {

@@ -18,6 +18,21 @@
 
 namespace {
 
+// The download engine's waits as a test sets them: the state poll (2000) and the no-progress
+// limit (179000); every other wait keeps its length.
+DWORD g_pollPeriod = 2000;
+DWORD g_noProgressLimit = 179000;
+
+DWORD TestWaitLength(DWORD milliseconds)
+{
+    if (milliseconds == 2000)
+        return g_pollPeriod;
+    if (milliseconds == 179000)
+        return g_noProgressLimit;
+    return milliseconds;
+}
+
+
 using testsupport::WebFixture;
 
 void WriteUtf16(const std::wstring& path, const std::wstring& text)
@@ -39,7 +54,10 @@ protected:
         ASSERT_TRUE(web_->ok());
         savedLogin_ = GetProxyLoginRoutines();
         machine_->sleep = [](DWORD) {};
-        machine_->downloadPollPeriod = []() -> DWORD { return 100; };
+        machine_->waitLength = TestWaitLength;
+        g_pollPeriod = 2000;
+        g_noProgressLimit = 179000;
+        g_pollPeriod = 100;
         Set(L"SRC", testsupport::ProgramDir());
         Set(L"DL_CANCEL_EVENT", L"0");
         Set(L"INI", ini_);
