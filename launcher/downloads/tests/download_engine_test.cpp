@@ -274,8 +274,11 @@ TEST_F(DownloadEngineTest, CancelDuringATransfer)
     list_->cancelEvent = event;
     g_pollPeriod = 200;
     BeginDownloadRun();
-    std::thread canceller([this] {
+    DWORD began = GetTickCount(), seen = 0, bytesThen = 0;
+    std::thread canceller([&] {
         WaitForPartialFile(dir_.file(L"Big\\Big.zip.vfpart"));
+        seen = GetTickCount() - began;
+        bytesThen = Item(0).bytesReceived;
         SignalDownloadCancel();
     });
     const DWORD stop = RunDownloadList(list_);
@@ -283,10 +286,10 @@ TEST_F(DownloadEngineTest, CancelDuringATransfer)
     EndDownloadRun();
     CloseHandle(event);
     EXPECT_EQ(kDownloadCancelled, stop);
-    EXPECT_EQ(kDownloadCancelled, Item(0).result);
+    EXPECT_EQ(kDownloadCancelled, Item(0).result) << "seen after " << seen << " ms with " << bytesThen;
     EXPECT_EQ(1u, Item(0).needsDownload);  // a new run fetches it again
     EXPECT_EQ(kDownloadNotReported, Item(1).result);
-    EXPECT_FALSE(Exists(dir_.file(L"Big\\Big.zip")));
+    EXPECT_FALSE(Exists(dir_.file(L"Big\\Big.zip"))) << "seen after " << seen << " ms with " << bytesThen << "\n" << Log(L"Big");
     EXPECT_FALSE(Exists(dir_.file(L"Big\\Big.zip.vfpart")));
     const std::string log = Log(L"Big");
     EXPECT_NE(std::string::npos, log.find("  WM_TIMER:Cancel ON\r\n"));
