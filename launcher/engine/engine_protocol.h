@@ -80,6 +80,7 @@ enum : UINT {
 enum : WORD {
     DCN_STATE = 5000,   // the control's state changed (click, key); skin controls
     DCN_SELECT = 5001,  // a list selection changed; list controls
+    DCN_LISTVIEW = 5002,  // the list view has filled its rows; the main window does not act on it
 };
 
 namespace script_msg {

@@ -63,6 +63,11 @@ void SetVarInt(const wchar_t* name, int value)
         SetVariableMacroInt(name, value);
 }
 
+std::wstring GetVarText(const wchar_t* name)
+{
+    return GetScriptEngine() ? GetVariableMacroChar(std::wstring(name)) : std::wstring();
+}
+
 void SetVarText(const wchar_t* name, const std::wstring& value)
 {
     if (CScriptEngine* e = GetScriptEngine())

@@ -14,6 +14,7 @@ bool ScreenCondition(const std::wstring& value);
 bool PostEvent(const wchar_t* name, const wchar_t* value);
 int GetVarInt(const wchar_t* name);
 void SetVarInt(const wchar_t* name, int value);
+std::wstring GetVarText(const wchar_t* name);
 void SetVarText(const wchar_t* name, const std::wstring& value);
 
 void InitLog(const wchar_t* iniPath);
