@@ -35,8 +35,10 @@ std::wstring Expand(const std::wstring& text)
 std::wstring ReadKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size)
 {
     std::vector<wchar_t> buffer(size + 1, L'\0');
+    // -1: the value did not fit and the buffer holds its first size - 1 characters, which is what
+    // the screen takes (a long caption shows its beginning instead of ending the run).
     int n = KV4GetPrivateProfileString(section, key, buffer.data(), static_cast<DWORD>(size), file);
-    if (n <= 0)
+    if (n == 0)
         return std::wstring();
     return std::wstring(buffer.data());
 }
