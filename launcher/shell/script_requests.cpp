@@ -185,12 +185,14 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SCRIPT_DELETECHECKDIR:
         DeleteCheckDir();
         return 0;
+    case WM_SCRIPT_PORTSELECT:
+        engine::ShowPortSelect(window, s.instance);
+        return 0;
     case WM_SCRIPT_TIMEDNOTICE:
     case WM_SCRIPT_CREATEPROGRESSDLG:
     case WM_SCRIPT_DESTROYPROGRESSDLG:
     case WM_SCRIPT_PROGRESSPOS:
     case WM_SCRIPT_UPDATEPROGRESSDLG:
-    case WM_SCRIPT_PORTSELECT:
     case WM_SCRIPT_WAITDLG:
     case WM_SCRIPT_WAITDLG_MODE1:
     case WM_SCRIPT_WAITDLG_MODE2:
