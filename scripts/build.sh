@@ -13,9 +13,6 @@ configure_and_build() {
     cat "$BUILD_DIR/configure.log"
     return 1
   fi
-  # The demo medium's pictures are generated, not stored: the launcher's runs and tests use them.
-  [ -f "$ROOT/demo/res/bitmap/BG_WELCOME.BMP" ] && [ -f "$ROOT/demo/res/anime/frame1.bmp" ] ||
-    python3 "$ROOT/demo/make_demo.py"
   local targets=()
   local t
   for t in "$@"; do targets+=(--target "$t"); done

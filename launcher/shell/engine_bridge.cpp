@@ -11,6 +11,8 @@
 #include "language_variables.h"
 #include "launcher_ini.h"
 #include "macro_expand.h"
+#include "port_select.h"
+#include "printer_actions.h"
 #include "script_engine.h"
 #include "shell_state.h"
 #include "startup_variables.h"
@@ -35,8 +37,10 @@ std::wstring Expand(const std::wstring& text)
 std::wstring ReadKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size)
 {
     std::vector<wchar_t> buffer(size + 1, L'\0');
+    // -1: the value did not fit and the buffer holds its first size - 1 characters, which is what
+    // the screen takes (a long caption shows its beginning instead of ending the run).
     int n = KV4GetPrivateProfileString(section, key, buffer.data(), static_cast<DWORD>(size), file);
-    if (n <= 0)
+    if (n == 0)
         return std::wstring();
     return std::wstring(buffer.data());
 }
@@ -61,6 +65,12 @@ void SetVarInt(const wchar_t* name, int value)
 {
     if (GetScriptEngine())
         SetVariableMacroInt(name, value);
+}
+
+void ShowPortSelect(HWND owner, HINSTANCE resources)
+{
+    if (CScriptEngine* e = GetScriptEngine())
+        ShowPortSelectDialog(*e, owner, resources);
 }
 
 std::wstring GetVarText(const wchar_t* name)
@@ -96,6 +106,7 @@ bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_
     hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
     RegisterActions();
     RegisterDownloadActions();
+    RegisterPrinterActions();
     return g_engine->Start(iniPath, window, instance, rerunPath ? rerunPath : L"", hooks);
 }
 

@@ -146,8 +146,17 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         OnRedraw();
         return 0;
     case WM_SCRIPT_REDRAWPAIN: {
-        auto texts = Texts(wParam, 1);
-        CopyBounded(s.nameBuffer, texts.empty() ? std::wstring() : texts[0]);
+        std::wstring pane;
+        if (lParam == REDRAWPAIN_QUEUED) {
+            if (s.queuedPaneRedraws.empty())
+                return 0;
+            pane = std::move(s.queuedPaneRedraws.front());
+            s.queuedPaneRedraws.pop_front();
+        } else {
+            auto texts = Texts(wParam, 1);
+            pane = texts.empty() ? std::wstring() : texts[0];
+        }
+        CopyBounded(s.nameBuffer, pane);
         RedrawPain();
         s.focusLast = nullptr;
         return 0;
@@ -207,12 +216,14 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SCRIPT_DELETECHECKDIR:
         DeleteCheckDir();
         return 0;
+    case WM_SCRIPT_PORTSELECT:
+        engine::ShowPortSelect(window, s.instance);
+        return 0;
     case WM_SCRIPT_TIMEDNOTICE:
     case WM_SCRIPT_CREATEPROGRESSDLG:
     case WM_SCRIPT_DESTROYPROGRESSDLG:
     case WM_SCRIPT_PROGRESSPOS:
     case WM_SCRIPT_UPDATEPROGRESSDLG:
-    case WM_SCRIPT_PORTSELECT:
     case WM_SCRIPT_WAITDLG:
     case WM_SCRIPT_WAITDLG_MODE1:
     case WM_SCRIPT_WAITDLG_MODE2:

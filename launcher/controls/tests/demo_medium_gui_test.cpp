@@ -1,6 +1,6 @@
-// The demo medium walked through as a user would: every screen builds every control it names,
-// the licence holds Next until it is accepted, the custom setup lets the first item change, and
-// Finish ends the run.
+// The demo medium (generated beside the test program) walked through as a user would: every screen
+// builds every control it names, the licence holds Next until it is accepted, and the folder
+// screen leads on to the printer choice.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -17,13 +17,9 @@ using namespace controlstest;
 
 namespace {
 
-// The source tree's demo folder as the launcher under Wine sees it.
 std::wstring DemoFolder()
 {
-    std::wstring path = L"Z:";
-    for (const char* p = KV_SOURCE_DIR "/demo"; *p; ++p)
-        path += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
-    return path;
+    return testsupport::JoinPath(testsupport::ProgramDir(), L"demo_medium");
 }
 
 std::wstring Title(HWND window)
@@ -80,7 +76,7 @@ void ShowScreen(HWND main, const wchar_t* name)
     EXPECT_EQ(ControlsWithoutWindow(main), std::vector<std::wstring>{}) << testing::PrintToString(std::wstring(name));
 }
 
-TEST(DemoMedium, EveryScreenBuildsAndTheWalkEnds)
+TEST(DemoMedium, EveryScreenBuildsOnTheWayToThePrinter)
 {
     LauncherRun run(DemoFolder());
     HWND main = run.WaitForVisibleWindow(15000);
@@ -123,8 +119,8 @@ TEST(DemoMedium, EveryScreenBuildsAndTheWalkEnds)
     GetWindowTextW(folder, text, MAX_PATH);
     EXPECT_STREQ(text, L"C:\\Program Files\\Brivane Demo");
     EXPECT_GE(ControlCount(main), 12);
-    PressNext(main);  // Finish
-    EXPECT_TRUE(run.WaitForExit(10000));
+    PressNext(main);
+    EXPECT_TRUE(WaitForTitle(main, L"Brivane Printer Setup - Printer"));
 }
 
 }  // namespace
