@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <devguid.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,27 @@ TEST_F(DetectLoopTest, PrinterAndFaxListsBothNeedTheirDevice)
     EXPECT_EQ(run_.Var(L"FAXFRIENDLYNAME"), L"Brivane KV-A FAX");
     EXPECT_EQ(CurrentDefaultPrinter(), L"Brivane KV-A");
     EXPECT_EQ(FindPrinterByDriverPort(kPort, L"Brivane KV-A FAX"), L"Brivane KV-A FAX");
+}
+
+// A medium with a fax part only: its queue is installed and reported; the default printer, which
+// only a printer queue replaces, stays.
+TEST_F(DetectLoopTest, FaxOnlyDetectionInstallsTheFaxQueue)
+{
+    printsetup::PrinterSetupRequest request;
+    request.install = true;
+    request.inf = run_.dir().file(L"PRINTER.INF");
+    request.model = L"Brivane KV-B";
+    request.port = L"FILE:";
+    request.name = L"Office";
+    ASSERT_EQ(printsetup::InstallPrinterQueue(request), 0u);
+    ASSERT_TRUE(SetDefaultPrinterW(L"Office"));
+    Plug({kFaxId});
+    run_.Start(DetectScript(L"DEV_FAX"));
+    ASSERT_TRUE(run_.WaitForEnd(kStepWait));
+    EXPECT_EQ(Events(), L"bp");
+    EXPECT_EQ(run_.Var(L"FAXFRIENDLYNAME"), L"Brivane KV-A FAX");
+    EXPECT_EQ(run_.Var(L"FRENDLYNAME"), L"");
+    EXPECT_EQ(CurrentDefaultPrinter(), L"Office");
 }
 
 TEST_F(DetectLoopTest, HalfAMatchWaitsLongerOnceThenTheTimerEventComes)
