@@ -86,6 +86,17 @@ protected:
     }
     // As the main window posts a device-node arrival.
     void PostArrival() { PostThreadMessageW(run_.engine().ThreadId(), WM_ENGINE_DEVICECHANGE, 0x8000, 0); }
+    // A queue "Office" of the printer INF's model, there before the detection starts.
+    bool InstallOffice(const wchar_t* model, const wchar_t* port)
+    {
+        printsetup::PrinterSetupRequest request;
+        request.install = true;
+        request.inf = run_.dir().file(L"PRINTER.INF");
+        request.model = model;
+        request.port = port;
+        request.name = L"Office";
+        return printsetup::InstallPrinterQueue(request) == ERROR_SUCCESS;
+    }
     bool LoopRunning() { return testsupport::WaitUntil([&] { return run_.Var(L"EVENTS") == L"b"; }, kStepWait); }
     std::wstring Events() { return run_.Var(L"EVENTS"); }
 
@@ -137,13 +148,7 @@ TEST_F(DetectLoopTest, PresentDeviceIsFoundOnATickWithItsDriverUpdate)
 
 TEST_F(DetectLoopTest, ExistingQueueOnTheDevicesPortIsMadeTheDefault)
 {
-    printsetup::PrinterSetupRequest request;
-    request.install = true;
-    request.inf = run_.dir().file(L"PRINTER.INF");
-    request.model = L"Brivane KV-A";
-    request.port = kPort;
-    request.name = L"Office";
-    ASSERT_EQ(printsetup::InstallPrinterQueue(request), 0u);
+    ASSERT_TRUE(InstallOffice(L"Brivane KV-A", kPort));
     Plug({kPrinterId});
     run_.Start(DetectScript(L"DEV_PRN"));
     ASSERT_TRUE(run_.WaitForEnd(kStepWait));
@@ -170,13 +175,7 @@ TEST_F(DetectLoopTest, PrinterAndFaxListsBothNeedTheirDevice)
 // only a printer queue replaces, stays.
 TEST_F(DetectLoopTest, FaxOnlyDetectionInstallsTheFaxQueue)
 {
-    printsetup::PrinterSetupRequest request;
-    request.install = true;
-    request.inf = run_.dir().file(L"PRINTER.INF");
-    request.model = L"Brivane KV-B";
-    request.port = L"FILE:";
-    request.name = L"Office";
-    ASSERT_EQ(printsetup::InstallPrinterQueue(request), 0u);
+    ASSERT_TRUE(InstallOffice(L"Brivane KV-B", L"FILE:"));
     ASSERT_TRUE(SetDefaultPrinterW(L"Office"));
     Plug({kFaxId});
     run_.Start(DetectScript(L"DEV_FAX"));
