@@ -3,7 +3,7 @@
 // cannot play leaves an empty control; either way the screen arms the device-arrival reaction.
 #include <gtest/gtest.h>
 #include <vector>
-#include "animation_ctrl.h"
+#include "ctrl_table.h"
 #include "control_media.h"
 #include "engine_protocol.h"
 #include "launcher_driver.h"
@@ -110,10 +110,10 @@ TEST_F(AnimationGui, FramesAdvanceAtTheIntervalAndHoldWhilePaused)
     EXPECT_EQ(resumed[1].frame, (paused.back().frame + 1) % 3) << "resuming goes on from the frame shown";
 
     // The entry point of the wait-for-medium dialog does the same.
-    HWND animation = ControlWindow(window, L"ANIM");
-    shell::SetAnimationRunning(animation, false);
+    ASSERT_NE(ControlWindow(window, L"ANIM"), nullptr);
+    shell::RunScreenAnimation(false);
     EXPECT_EQ(Watch(window, 600).size(), 1u);
-    shell::SetAnimationRunning(animation, true);
+    shell::RunScreenAnimation(true);
     EXPECT_GE(Watch(window, 600).size(), 2u);
     EXPECT_EQ(shell::Shell().arming, 1) << "the animation armed the device-arrival reaction";
 }
