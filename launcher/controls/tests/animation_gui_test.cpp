@@ -16,30 +16,9 @@ using namespace controlstest;
 
 namespace {
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\screen.ini
-)";
-
 std::wstring Screen(const std::wstring& file)
 {
-    return LR"([SCREEN]
-CAPTION=Animation
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,529
-CONTROL=ANIM
-[ANIM]
-CLASS=KELVOR_ANIMETION
-AREA=10,10,39,39
-FILE=)" + file + L"\n";
+    return OneScreen(L"Animation", L"ANIM", L"[ANIM]\nCLASS=KELVOR_ANIMETION\nAREA=10,10,39,39\nFILE=" + file + L"\n");
 }
 
 int FrameIndex(COLORREF c)
@@ -73,9 +52,7 @@ class AnimationGui : public ::testing::Test {
 protected:
     void Write(const std::wstring& file)
     {
-        WriteControlMedia(dir_.path());
-        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kIni);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), Screen(file));
+        WriteOneScreenMedium(dir_.path(), OneScreenIni(), Screen(file));
     }
     testsupport::TempDir dir_{L"kvanimgui"};
 };

@@ -13,13 +13,7 @@ using namespace controlstest;
 
 namespace {
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-INITIALIZE=INIT
-SCREEN=%SRC%\screen.ini
+const wchar_t kInit[] = LR"(INITIALIZE=INIT
 [INIT]
 LET=VARS
 [VARS]
@@ -28,17 +22,9 @@ LET=VARS
 %CURRENT%=b
 )";
 
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Keys
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,529
-CONTROL=STEPS,QUOTED,PLAIN,ITEMS,FRAME_KEYS,FRAME_DEFAULTS
-[FRAME_KEYS]
+const wchar_t kControls[] = L"STEPS,QUOTED,PLAIN,ITEMS,FRAME_KEYS,FRAME_DEFAULTS";
+
+const wchar_t kSections[] = LR"([FRAME_KEYS]
 CLASS=KELVOR_FRAME
 AREA=400,10,599,109
 FRAMECOLOR=255,0,0
@@ -83,9 +69,7 @@ class ScreenKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteControlMedia(dir_.path());
-        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kIni);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), kScreen);
+        WriteOneScreenMedium(dir_.path(), OneScreenIni(kInit), OneScreen(L"Keys", kControls, kSections));
     }
     testsupport::TempDir dir_{L"kvkeys"};
 };

@@ -22,13 +22,7 @@ using namespace controlstest;
 
 namespace {
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\screen.ini
-LIST_EVENT=ON_LIST
+const wchar_t kEvents[] = LR"(LIST_EVENT=ON_LIST
 LIST2_EVENT=ON_LIST2
 PUSH_EVENT=ON_PUSH
 EDIT_EVENT=ON_EDIT
@@ -50,17 +44,9 @@ LET=REC_EDIT
 @SOFTWARE\KelvorShellTests;Edit@=EDIT %LPARAM%
 )";
 
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Standard controls
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,529
-CONTROL=BTN_A,LB,CHK,EB,PB,RT,LB2,LB_HIDDEN
-[BTN_A]
+const wchar_t kControls[] = L"BTN_A,LB,CHK,EB,PB,RT,LB2,LB_HIDDEN";
+
+const wchar_t kSections[] = LR"([BTN_A]
 CLASS=KELVOR_BUTTON
 AREA=10,10,129,42
 TEXT=A
@@ -165,9 +151,8 @@ protected:
     {
         for (const wchar_t* name : {L"List", L"List2", L"Push", L"Edit"})
             DeleteTestValue(name);
-        WriteControlMedia(dir_.path());
-        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kIni);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), kScreen);
+        WriteOneScreenMedium(dir_.path(), OneScreenIni(kEvents),
+                             OneScreen(L"Standard controls", kControls, kSections));
         testsupport::WriteBytes(dir_.file(L"licence.rtf"), kLicence, sizeof(kLicence) - 1);
     }
     HWND Start(LauncherRun& run)
