@@ -189,8 +189,7 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         return answer == IDOK ? IDOK : IDCANCEL;
     }
     case WM_SCRIPT_ANIMATION:
-        if (HWND animation = GetAnimationCtrlWindow())
-            SendMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, static_cast<LPARAM>(wParam));
+        RunScreenAnimation(wParam != 0);
         return 0;
     case WM_SCRIPT_EJECTMODE: {
         if (lParam == 0 || lParam == 1)
