@@ -16,12 +16,18 @@ RecordingMedium::RecordingMedium(const std::wstring& folder)
     }
 }
 
-void RecordingMedium::WriteScript(const std::wstring& kelvorKeys, const std::wstring& actions,
-                                  const std::vector<std::wstring>& names, const std::wstring& sections)
+std::wstring RecordingMedium::RecordLines(const std::vector<std::wstring>& names) const
 {
     std::wstring record;
     for (const std::wstring& name : names)
         record += L"@" + key_.path() + L";" + name + L"@=%" + name + L"%\n";
+    return record;
+}
+
+void RecordingMedium::WriteScript(const std::wstring& kelvorKeys, const std::wstring& actions,
+                                  const std::vector<std::wstring>& names, const std::wstring& sections)
+{
+    const std::wstring record = RecordLines(names);
     WriteFile(L"Kelvor4.ini", L"[KELVOR]\nSCRIPT=MAIN\n" + kelvorKeys + L"\n[MAIN]\nRECORD_PROC=\n"
                               L"[RECORD_PROC]\nINITIALIZE=RECORD\n[RECORD]\n" + actions +
                               L"LET=RECORDED\nEND=END\n[RECORDED]\n" + record + sections);

@@ -22,6 +22,8 @@ public:
     // (action lines) and then records `names`, and further sections.
     void WriteScript(const std::wstring& kelvorKeys, const std::wstring& actions, const std::vector<std::wstring>& names,
                      const std::wstring& sections = L"");
+    // The lines of a LET section that record `names`, for scripts written with WriteFile.
+    std::wstring RecordLines(const std::vector<std::wstring>& names) const;
     // Writes a file of the medium (folders are made); UTF-16 with CR LF for ".ini" files.
     void WriteFile(const std::wstring& relative, const std::wstring& text);
 

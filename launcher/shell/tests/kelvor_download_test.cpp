@@ -1,0 +1,469 @@
+// Install items and downloads through Kelvor.exe against the loopback web fixture: the item list
+// of the medium and the web, the download window with its progress and Cancel, the check of the
+// packages, their programs run, the proxy login and the newer disc-information document.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "credential_prompt_driver.h"
+#include "download_window.h"
+#include "launcher_driver.h"
+#include "machine_table.h"
+#include "medium_fixture.h"
+#include "recording_medium.h"
+#include "screen_capture.h"
+#include "signed_fixtures.h"
+#include "start_media.h"
+#include "test_support.h"
+#include "web_fixture.h"
+#include "zip_writer.h"
+
+using shelltest::RecordingMedium;
+using testsupport::WebFixture;
+
+namespace {
+
+constexpr wchar_t kProxyCaption[] = L"Proxy login for the download";
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string CdDocument(const std::string& web, const std::string& shortName)
+{
+    auto app = [&](const char* id, const char* manage) {
+        return std::string("<app app_id=\"") + id + "\"><cover_lng type=\"multi\"><lng lng_id=\"EN\"><app_ver>1.0</app_ver>"
+               "<need_memory>20</need_memory><size>30</size><app_manage_url>" + web + manage +
+               "</app_manage_url></lng></cover_lng></app>";
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CDConst><cd_format>1</cd_format><cd_type>XR_UCD</cd_type>"
+           "<cd_lng>EN;JP</cd_lng><Win type=\"cover_os\"><os><mj_ver>6.1</mj_ver><sp_ver>1.0</sp_ver>"
+           "<architecture>0</architecture></os></Win><device_info><device_id>XY-100 series</device_id>"
+           "<device_type>SFP</device_type><if_type>1</if_type></device_info><kelvor_info><LongName>XY-100 Setup"
+           "</LongName><ShortName>" + shortName + "</ShortName></kelvor_info><app_list>" +
+           app("EID_", "manage/list.xml") + app("PHPR", "manage/phpr.xml") + app("LBLE", "manage/lble.xml") +
+           app("SCNU", "manage/scnu.xml") + "</app_list></CDConst>\n";
+}
+
+std::string ManageDocument(const std::string& url, size_t size)
+{
+    return "<manage_inf><record_set num=\"1\"><record id=\"0\"><target_set><target><model_set><model>all</model>"
+           "</model_set></target></target_set><cover_os_set><cover_os><arch>0</arch><os_ver>6.1</os_ver>"
+           "<lower>0.0</lower></cover_os><cover_os><arch>1</arch><os_ver>6.1</os_ver><lower>0.0</lower></cover_os>"
+           "</cover_os_set><download_set><download id=\"full\"><url priority=\"0\">" + url + "</url><size>" +
+           std::to_string(size) + "</size><capacity>7.5</capacity></download></download_set></record></record_set>"
+           "</manage_inf>";
+}
+
+class KelvorDownload : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        web_ = new WebFixture();
+        signing_ = new testsupport::TempDir(L"kvdlsign");
+        signed_ = testsupport::MakeSignedFixtures(testsupport::JoinPath(testsupport::ProgramDir(), L"kv_test_program.exe"),
+                                                  signing_->file(L"fixtures"), fixtures_);
+    }
+    static void TearDownTestSuite()
+    {
+        delete web_;
+        delete signing_;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(web_->ok());
+        ASSERT_TRUE(signed_);
+        svtest::ForgetProxyLogin();
+    }
+    void TearDown() override
+    {
+        testsupport::UseProxy(L"");
+        svtest::ForgetProxyLogin();
+    }
+
+    // A package of one application: its program in a top folder, and the manage document that
+    // announces it (the address may ask the fixture to send slowly).
+    void Offer(const char* manage, const std::string& folder, const std::wstring& program, const std::string& query = "",
+               long sizeError = 0)
+    {
+        // A stored megabyte and a half of data beside the program, so the bar has something to show.
+        std::string data(1536 * 1024, '\0');
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>((i * 2654435761u) >> 13);
+        const std::string zip = ziptest::ZipWriter()
+                                    .File(folder + "/setup.exe", testsupport::ReadBytes(program))
+                                    .File(folder + "/data.bin", data, false)
+                                    .Bytes();
+        const std::wstring name(folder.begin(), folder.end());
+        ASSERT_TRUE(web_->Put(L"packages/" + name + L".zip", zip));
+        const std::string url = Narrow(web_->Http(L"packages/" + name + L".zip")) + query;
+        ASSERT_TRUE(web_->Put(std::wstring(L"manage/") + std::wstring(manage, manage + strlen(manage)),
+                              ManageDocument(url, zip.size() + sizeError)));
+    }
+    void OfferAll(const std::string& query = "")
+    {
+        ASSERT_TRUE(web_->Put(L"manage/list.xml", ManageDocument(Narrow(web_->Http(L"packages/none.zip")), 0)));
+        Offer("phpr.xml", "PhotoPrint", fixtures_.signedProgram, query);
+        Offer("lble.xml", "LabelEditor", fixtures_.signedProgram, query);
+        Offer("scnu.xml", "ScanUtility", fixtures_.signedProgram, query);
+    }
+
+    // The medium: launcher INI with the script's procedures, message file, disc document, the
+    // download and unzip libraries beside Kelvor.exe.
+    void WriteMedium(RecordingMedium& medium, const std::wstring& procedures, const std::vector<std::wstring>& names,
+                     const std::wstring& sections = L"", const std::string& shortName = "Medium Printer")
+    {
+        const std::wstring keys = shelltest::StartKelvorKeys(L"UCD1") + L"PUBLISHER_SHA256=" +
+                                  fixtures_.publisherThumbprint + L"\nXML_URL=" + latestUrl_ + L"\n";
+        medium.WriteFile(L"Kelvor4.ini", L"[KELVOR]\nSCRIPT=MAIN\n" + keys + procedures + L"[ONLINE]\n%ONLINEFLAG%=1\n" +
+                                             L"[RECORDED]\n" + medium.RecordLines(names) + kItemSections + sections +
+                                             shelltest::StartSections());
+        medium.WriteFile(L"res\\message\\English\\message.ini", kMessages);
+        medium.WriteFile(L"res\\message\\German\\message.ini", kMessages);
+        const std::string cd = CdDocument(Narrow(web_->Http(L"")), shortName);
+        medium.WriteFile(L"CDC\\medium.xml", std::wstring(cd.begin(), cd.end()));
+        for (const wchar_t* library : {L"Velfetch.DLL", L"UnZip.dll"})
+            ASSERT_TRUE(CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), library).c_str(),
+                                  medium.file(library).c_str(), FALSE));
+    }
+
+    // The download window of the launcher process, once it shows.
+    HWND WaitForDownloadWindow(const RecordingMedium& medium, DWORD ms = 20000)
+    {
+        return medium.process().WaitForDialog(IDC_DOWNLOAD_CANCEL, ms);
+    }
+
+    static WebFixture* web_;
+    static testsupport::TempDir* signing_;
+    static testsupport::SignedFixtures fixtures_;
+    static bool signed_;
+    std::wstring latestUrl_;
+    static const wchar_t kItemSections[];
+    static const wchar_t kMessages[];
+};
+
+WebFixture* KelvorDownload::web_ = nullptr;
+testsupport::TempDir* KelvorDownload::signing_ = nullptr;
+testsupport::SignedFixtures KelvorDownload::fixtures_;
+bool KelvorDownload::signed_ = false;
+
+const wchar_t KelvorDownload::kItemSections[] =
+    L"[PhotoPrint]\nENABLE=1\nCANSELECT=1\nTEXT=Photo Print\nSTEPNAME=Applications\nSIZE=999\n"
+    L"[LabelEditor]\nENABLE=1\nCANSELECT=1\nTEXT=Label Editor\nSTEPNAME=Applications\n"
+    L"[ScanUtility]\nENABLE=1\nCANSELECT=1\nTEXT=Scan Utility\nSTEPNAME=Tools\n";
+
+const wchar_t KelvorDownload::kMessages[] =
+    L"[STRING]\nEnglish=English\nGerman=German\nFONTNAME=Tahoma\nCHARSET=0\nKVM0002=Cancel\n"
+    L"KVM1307=%s MB\nKVM1702=Some minutes remain\nKVM1703=Downloading the software\n"
+    L"KVM1711=Downloading from the web\nKVM1712=Estimating the time left\nKVM1713=About %d minutes left\n"
+    L"KVM1021=The newer disc document needs your proxy login.\nKVM2474=The download needs your proxy login.\n"
+    L"KVM2585=Proxy login for the download\n";
+
+const wchar_t kItemsProcedure[] =
+    L"[MAIN]\nITEMS_PROC=\n[ITEMS_PROC]\nINITIALIZE=ITEMS\n"
+    L"[ITEMS]\nLET=ONLINE\nINITITEM=1\nCHECK_ALLON=1\nITEMINFO=1\nLET=RECORDED\nEND=END\n";
+
+// Items online, everything selected, the download window, then the first package's program.
+const wchar_t kDownloadProcedures[] =
+    L"[MAIN]\nITEMS_PROC=\nDL_PROC=\n[ITEMS_PROC]\nINITIALIZE=ITEMS\n"
+    L"[ITEMS]\nLET=ONLINE\nINITITEM=1\nCHECK_ALLON=1\nITEMINFO=1\nEND=NEXT\n"
+    L"[DL_PROC]\nBEGIN=START\nDL_FINISH_EVENT=FINISHED\n[START]\nLET=PRESET\nAPPDOWNLOADDLG=TRUE\n"
+    L"[FINISHED]\nAPPDOWNLOADDLG=FALSE\nUNZIPINSTALL=RUN_PHOTO\nLET=RECORDED\nEND=END\n"
+    L"[PRESET]\n%DL_FAILED%=0\n%DL_LIST.LISTNUM%=none\n%EXITCODE%=none\n"
+    L"[RUN_PHOTO]\nAPPID=PhotoPrint_DL\nFILE=setup.exe\nOPTION=exit 7\nPATH=PHOTO_FOLDER\n";
+
+TEST_F(KelvorDownload, ItemListOfTheMediumAndTheWeb)
+{
+    OfferAll();
+    const std::vector<std::wstring> names = {L"ITEMLIST_APPL", L"ITEMLIST_APPL_NUM", L"NO_WEBCONECTED",
+                                             L"PhotoPrint.SIZE", L"PhotoPrint.DL_SIZE", L"PhotoPrint.APP_URL",
+                                             L"WsptList.APP_URL", L"INSTALLITEM", L"ALLSELECTFLAG", L"STEPITEM",
+                                             L"ITEMSPACE", L"PhotoPrint.TEXT"};
+    RecordingMedium online;
+    WriteMedium(online, kItemsProcedure, names);
+    ASSERT_TRUE(online.Run());
+    EXPECT_EQ(L"\"ScanUtility\",\"PhotoPrint\",\"LabelEditor\"", online.Value(L"ITEMLIST_APPL"));
+    EXPECT_EQ(L"3", online.Value(L"ITEMLIST_APPL_NUM"));
+    EXPECT_EQ(L"0", online.Value(L"NO_WEBCONECTED"));
+    EXPECT_EQ(L"7", online.Value(L"PhotoPrint.SIZE"));  // the manage document's capacity
+    EXPECT_EQ(L"6", online.Value(L"PhotoPrint.DL_SIZE"));  // thirds of a megabyte, rounded up
+    EXPECT_EQ(web_->Http(L"packages/PhotoPrint.zip"), online.Value(L"PhotoPrint.APP_URL"));
+    EXPECT_EQ(web_->Http(L"packages/none.zip"), online.Value(L"WsptList.APP_URL"));
+    EXPECT_EQ(L"ScanUtility,PhotoPrint,LabelEditor", online.Value(L"INSTALLITEM"));
+    EXPECT_EQ(L"1", online.Value(L"ALLSELECTFLAG"));
+    EXPECT_EQ(L"Tools,Applications", online.Value(L"STEPITEM"));
+    EXPECT_EQ(L"Photo Print", online.Value(L"PhotoPrint.TEXT"));
+
+    RecordingMedium offline;
+    WriteMedium(offline,
+                L"[MAIN]\nITEMS_PROC=\n[ITEMS_PROC]\nINITIALIZE=ITEMS\n"
+                L"[ITEMS]\nLET=OFFLINE\nINITITEM=1\nCHECK_ALLON=1\nITEMINFO=1\nLET=RECORDED\nEND=END\n",
+                names, L"[OFFLINE]\n%ONLINEFLAG%=0\n");
+    ASSERT_TRUE(offline.Run());
+    EXPECT_EQ(L"3", offline.Value(L"ITEMLIST_APPL_NUM"));
+    EXPECT_EQ(L"20", offline.Value(L"PhotoPrint.SIZE"));  // the medium's need_memory
+    EXPECT_EQ(L"0", offline.Value(L"PhotoPrint.DL_SIZE"));
+    EXPECT_EQ(L"", offline.Value(L"PhotoPrint.APP_URL"));
+}
+
+TEST_F(KelvorDownload, ThreePackagesWithProgressThenTheProgramOfOne)
+{
+    OfferAll("?slow=400000");
+    const std::vector<std::wstring> names = {L"DL_FAILED",     L"DL_LIST.LISTNUM", L"DL_LIST.PLIST0.APID",
+                                             L"EXITCODE",      L"PHOTO_FOLDER",    L"DL_CANCEL_EVENT",
+                                             L"NO_WEBCONECTED", L"WORK_DLAPPFOLDER"};
+    RecordingMedium medium;
+    WriteMedium(medium, kDownloadProcedures, names);
+    ASSERT_TRUE(medium.Start());
+    HWND window = WaitForDownloadWindow(medium);
+    ASSERT_NE(nullptr, window);
+    wchar_t title[128] = {};
+    GetWindowTextW(window, title, 127);
+    EXPECT_STREQ(L"Brivane XY-100 Setup", title);
+    HWND bar = GetDlgItem(window, IDC_DOWNLOAD_BAR);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }, 30000));
+    wchar_t amount[128] = {};
+    GetDlgItemTextW(window, IDC_DOWNLOAD_AMOUNT, amount, 127);
+    EXPECT_NE(nullptr, wcsstr(amount, L"/6  MB")) << amount;  // megabytes done of the three packages
+    wchar_t button[64] = {};
+    GetDlgItemTextW(window, IDC_DOWNLOAD_CANCEL, button, 63);
+    EXPECT_STREQ(L"Cancel", button);
+    testsupport::ScreenCapture::WindowArea(window).SaveBmp(
+        testsupport::JoinPath(testsupport::ProgramDir(), L"kelvor-download-window.bmp"));
+    ASSERT_TRUE(medium.WaitForEnd(120000));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(L"0", medium.Value(L"DL_FAILED"));
+    EXPECT_EQ(L"3", medium.Value(L"DL_LIST.LISTNUM"));
+    EXPECT_EQ(L"ScanUtility_DL", medium.Value(L"DL_LIST.PLIST0.APID"));  // table order
+    EXPECT_EQ(L"7", medium.Value(L"EXITCODE"));  // the signed program ran
+    EXPECT_EQ(medium.file(L"DL_FOLDER\\PhotoPrint_DL\\PhotoPrint_DL\\PhotoPrint"), medium.Value(L"PHOTO_FOLDER"));
+}
+
+TEST_F(KelvorDownload, CancelMidTransfer)
+{
+    OfferAll("?slow=60000");
+    const std::vector<std::wstring> names = {L"DL_FAILED", L"DL_CANCEL_EVENT", L"DL_LIST.LISTNUM", L"EXITCODE"};
+    RecordingMedium medium;
+    WriteMedium(medium, kDownloadProcedures, names);
+    ASSERT_TRUE(medium.Start());
+    HWND window = WaitForDownloadWindow(medium);
+    ASSERT_NE(nullptr, window);
+    HWND bar = GetDlgItem(window, IDC_DOWNLOAD_BAR);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            wchar_t amount[64] = {};
+            GetDlgItemTextW(window, IDC_DOWNLOAD_AMOUNT, amount, 63);
+            return wcsstr(amount, L" MB") != nullptr || SendMessageW(bar, PBM_GETPOS, 0, 0) > 0;
+        },
+        30000));
+    SendMessageW(GetDlgItem(window, IDC_DOWNLOAD_CANCEL), BM_CLICK, 0, 0);
+    ASSERT_TRUE(medium.WaitForEnd(60000));
+    EXPECT_EQ(L"1", medium.Value(L"DL_FAILED"));
+    EXPECT_EQ(L"1", medium.Value(L"DL_CANCEL_EVENT"));
+    EXPECT_EQ(L"none", medium.Value(L"DL_LIST.LISTNUM"));
+    EXPECT_EQ(L"none", medium.Value(L"EXITCODE"));  // nothing to unzip: no program ran
+    EXPECT_FALSE(Exists(medium.file(L"DL_FOLDER\\PhotoPrint_DL\\PhotoPrint_DL.zip")));
+}
+
+TEST_F(KelvorDownload, TruncatedAndTamperedPackagesAreRefusedAndDeleted)
+{
+    ASSERT_TRUE(web_->Put(L"manage/list.xml", ManageDocument(Narrow(web_->Http(L"packages/none.zip")), 0)));
+    Offer("phpr.xml", "PhotoPrint", fixtures_.signedProgram, "", 100);  // the server's file is cut short
+    Offer("lble.xml", "LabelEditor", fixtures_.tampered);
+    Offer("scnu.xml", "ScanUtility", fixtures_.signedProgram);
+    const std::wstring procedures =
+        L"[MAIN]\nITEMS_PROC=\nDL_PROC=\n[ITEMS_PROC]\nINITIALIZE=ITEMS\n"
+        L"[ITEMS]\nLET=ONLINE\nINITITEM=1\nCHECK_ALLON=1\nITEMINFO=1\nEND=NEXT\n"
+        L"[DL_PROC]\nBEGIN=START\nDL_FINISH_EVENT=FINISHED\n[START]\nAPPDOWNLOADDLG=TRUE\n"
+        L"[FINISHED]\nAPPDOWNLOADDLG=FALSE\nLET=EXITS\nUNZIPINSTALL=RUN_PHOTO\nLET=AFTER_PHOTO\n"
+        L"UNZIPINSTALL=RUN_LABEL\nLET=AFTER_LABEL\nUNZIPINSTALL=RUN_SCAN\nLET=RECORDED\nEND=END\n"
+        L"[EXITS]\n%EXITCODE%=none\n[AFTER_PHOTO]\n%PHOTO_EXIT%=%EXITCODE%\n[AFTER_LABEL]\n%LABEL_EXIT%=%EXITCODE%\n"
+        L"[RUN_PHOTO]\nAPPID=PhotoPrint_DL\nFILE=setup.exe\nOPTION=exit 7\n"
+        L"[RUN_LABEL]\nAPPID=LabelEditor_DL\nFILE=setup.exe\nOPTION=exit 8\n"
+        L"[RUN_SCAN]\nAPPID=ScanUtility_DL\nFILE=setup.exe\nOPTION=exit 9\n";
+    RecordingMedium medium;
+    WriteMedium(medium, procedures, {L"DL_FAILED", L"PHOTO_EXIT", L"LABEL_EXIT", L"EXITCODE"});
+    ASSERT_TRUE(medium.Start());
+    ASSERT_TRUE(medium.WaitForEnd(180000));  // the worker tries the cut package five times
+    EXPECT_EQ(L"1", medium.Value(L"DL_FAILED"));
+    EXPECT_EQ(L"none", medium.Value(L"PHOTO_EXIT"));  // no package left to unzip
+    EXPECT_EQ(L"1", medium.Value(L"LABEL_EXIT"));     // extracted, refused, not started
+    EXPECT_EQ(L"9", medium.Value(L"EXITCODE"));       // the intact one runs
+    EXPECT_FALSE(Exists(medium.file(L"DL_FOLDER\\PhotoPrint_DL\\PhotoPrint_DL.zip")));
+    EXPECT_FALSE(Exists(medium.file(L"DL_FOLDER\\LabelEditor_DL")));
+}
+
+TEST_F(KelvorDownload, TheLatestDiscDocumentReplacesTheProductVariablesAndAFailedOneKeepsThem)
+{
+    const std::string newer = CdDocument(Narrow(web_->Http(L"")), "Newer Printer");
+    ASSERT_TRUE(web_->Put(L"Latest/CDC.xml", newer));
+    const std::vector<std::wstring> names = {L"PRODUCTNAME", L"NO_WEBCONECTED", L"LATEST_XML.PATH", L"BEFORE"};
+    const std::wstring procedures = L"[MAIN]\nLATEST_PROC=\n[LATEST_PROC]\nINITIALIZE=LATEST\n"
+                                    L"[LATEST]\nLET=KEEP\nSTARTLATESTDL=1\nLET=RECORDED\nEND=END\n"
+                                    L"[KEEP]\n%BEFORE%=%PRODUCTNAME%\n";
+    // The scheme in capitals: only scheme and host are made lower case, the path stays as written
+    // (the server tells "Latest/CDC.xml" from "latest/cdc.xml").
+    latestUrl_ = L"HTTP://" + web_->Http(L"").substr(7) + L"Latest/CDC.xml";
+    RecordingMedium fetched;
+    WriteMedium(fetched, procedures, names);
+    ASSERT_TRUE(fetched.Run());
+    EXPECT_EQ(L"Medium Printer", fetched.Value(L"BEFORE"));
+    EXPECT_EQ(L"Newer Printer", fetched.Value(L"PRODUCTNAME"));
+    EXPECT_EQ(L"0", fetched.Value(L"NO_WEBCONECTED"));
+    EXPECT_EQ(fetched.file(L"LATEST_XML\\LATEST_XML.xml"), fetched.Value(L"LATEST_XML.PATH"));
+
+    latestUrl_ = web_->Http(L"Latest/missing.xml");
+    RecordingMedium failed;
+    WriteMedium(failed, procedures, names);
+    ASSERT_TRUE(failed.Run());
+    EXPECT_EQ(L"Medium Printer", failed.Value(L"PRODUCTNAME"));
+    EXPECT_EQ(L"1", failed.Value(L"NO_WEBCONECTED"));
+    EXPECT_EQ(L"%LATEST_XML.PATH%", failed.Value(L"LATEST_XML.PATH"));  // never set
+}
+
+TEST_F(KelvorDownload, TheProxysLoginComesFromThePromptAndTheDownloadIsTriedAgain)
+{
+    ASSERT_TRUE(web_->Put(L"Latest/CDC.xml", CdDocument(Narrow(web_->Http(L"")), "Proxied Printer")));
+    latestUrl_ = web_->Http(L"Latest/CDC.xml");
+    testsupport::UseProxy(web_->ProxyServer());  // Kelvor.exe takes the proxy from its environment
+    const std::vector<std::wstring> names = {L"PRODUCTNAME", L"NO_WEBCONECTED", L"PXUID"};
+    RecordingMedium medium;
+    WriteMedium(medium,
+                L"[MAIN]\nLATEST_PROC=\n[LATEST_PROC]\nINITIALIZE=LATEST\n"
+                L"[LATEST]\nSTARTLATESTDL=1\nLET=RECORDED\nEND=END\n",
+                names);
+    ASSERT_TRUE(medium.Start());
+    svtest::PromptAnswer wrong{web_->proxyUser(), L"wrong", true};  // not saved: the next prompt starts empty
+    svtest::CredentialPromptDriver first(kProxyCaption, wrong, medium.process().id());
+    ASSERT_TRUE(first.Finish());
+    ASSERT_TRUE(testsupport::WaitUntil([] { return FindWindowW(L"#32770", kProxyCaption) == nullptr; }, 10000));
+    svtest::CredentialPromptDriver second(kProxyCaption, svtest::PromptAnswer{web_->proxyUser(), web_->proxyPassword()},
+                                          medium.process().id());
+    ASSERT_TRUE(second.Finish());
+    ASSERT_TRUE(medium.WaitForEnd(60000));
+    EXPECT_EQ(L"Proxied Printer", medium.Value(L"PRODUCTNAME"));
+    EXPECT_EQ(L"0", medium.Value(L"NO_WEBCONECTED"));
+    EXPECT_EQ(web_->proxyUser(), medium.Value(L"PXUID"));
+    int refused = 0, passed = 0;
+    for (const std::string& line : web_->Requests()) {
+        refused += line.find("/Latest/CDC.xml\t\tproxy-refused\t407") != std::string::npos;
+        passed += line.find("GET\t/Latest/CDC.xml\t\tproxy\t200") != std::string::npos;
+    }
+    EXPECT_GE(refused, 2);
+    EXPECT_EQ(1, passed);
+}
+
+}  // namespace
+
+// The launcher running inside the test process, for what needs the machine table's waits shortened
+// or the list view's rows read and clicked.
+
+namespace {
+
+DWORD ShortDownloadWaits(DWORD milliseconds)
+{
+    if (milliseconds == 179000)
+        return 3000;  // the time without progress after which a job is given up
+    if (milliseconds == 2000)
+        return 200;   // the job's state poll
+    return milliseconds;
+}
+
+class KelvorDownloadInProcess : public KelvorDownload {
+protected:
+    void SetUp() override
+    {
+        KelvorDownload::SetUp();
+        machine_->waitLength = ShortDownloadWaits;
+        machine_->sleep = [](DWORD) { Sleep(10); };
+    }
+    MachineSeam::Override machine_;
+};
+
+TEST_F(KelvorDownloadInProcess, AStalledServerEndsInTheTimeOut)
+{
+    OfferAll("?stall=300000");
+    RecordingMedium medium;
+    WriteMedium(medium, kDownloadProcedures, {L"DL_FAILED", L"NO_WEBCONECTED", L"DL_CANCEL_EVENT", L"EXITCODE"});
+    const DWORD start = GetTickCount();
+    shelltest::LauncherRun run(medium.path());
+    ASSERT_TRUE(run.WaitForExit(90000));
+    EXPECT_LT(GetTickCount() - start, 60000u);
+    EXPECT_EQ(L"1", medium.Value(L"DL_FAILED"));
+    EXPECT_EQ(L"1", medium.Value(L"NO_WEBCONECTED"));
+    EXPECT_EQ(L"1", medium.Value(L"DL_CANCEL_EVENT"));
+    EXPECT_EQ(L"none", medium.Value(L"EXITCODE"));
+}
+
+void ClickRow(HWND list, int row)
+{
+    RECT bounds{LVIR_BOUNDS};
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+    const LPARAM at = MAKELPARAM(bounds.left + 40, (bounds.top + bounds.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    SendMessageW(list, WM_NULL, 0, 0);
+}
+
+std::wstring RowText(HWND list, int row)
+{
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 255;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+TEST_F(KelvorDownloadInProcess, ItemsAreSelectedInTheListViewOfTheItemList)
+{
+    RecordingMedium medium;
+    shelltest::WriteSkins(medium.path());
+    const std::wstring procedures =
+        L"[MAIN]\nITEMS_PROC=\n[ITEMS_PROC]\nINITIALIZE=INIT\nSCREEN=%SRC%\\items.ini\nLISTSELECT_EVENT=ON_SELECT\n"
+        L"[INIT]\nLET=CHOICE\nINITITEM=1\n[CHOICE]\n%InstallFlow%=Choice\n%ONLINEFLAG%=0\n"
+        L"[ON_SELECT]\nITEMINFO=1\nLET=RECORD_SELECTION\n"
+        L"[RECORD_SELECTION]\n@SOFTWARE\\KelvorShellTests;Selected@=%INSTALLITEM%|%ALLSELECTFLAG%\n";
+    WriteMedium(medium, procedures, {},
+                L"[ScanUtility]\nSELECT=0\n[PhotoPrint]\nSELECT=0\n[LabelEditor]\nSELECT=0\n");
+    medium.WriteFile(L"items.ini", L"[SCREEN]\nCAPTION=Items\nBACKGROUND=BACK\nPAIN=PANE\n[BACK]\nFILE=%BITMAP%\\BG.BMP\n"
+                                   L"FILLTYPE=STRETCH\n[PANE]\nAREA=0,0,789,499\nCONTROL=ITEMS\n[ITEMS]\n"
+                                   L"CLASS=KELVOR_LISTVIEW\nAREA=10,10,409,309\nFONTFACE=Arial\nTEXT=%ITEMLIST_APPL%\n");
+    shelltest::DeleteTestValue(L"Selected");
+    shelltest::LauncherRun run(medium.path());
+    HWND window = run.WaitForVisibleWindow(20000);
+    ASSERT_NE(nullptr, window);
+    HWND list = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            HWND wrapper = shelltest::ControlWindow(window, L"ITEMS");
+            list = wrapper ? GetWindow(wrapper, GW_CHILD) : nullptr;
+            return list != nullptr;
+        },
+        10000));
+    ASSERT_EQ(3, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(L"Scan Utility", RowText(list, 0));
+    EXPECT_EQ(L"Photo Print", RowText(list, 1));
+    ClickRow(list, 1);
+    EXPECT_EQ(L"PhotoPrint|0", shelltest::WaitForTestValue(L"Selected", 5000));
+    shelltest::DeleteTestValue(L"Selected");
+    ClickRow(list, 2);
+    EXPECT_EQ(L"PhotoPrint,LabelEditor|0", shelltest::WaitForTestValue(L"Selected", 5000));
+    shelltest::DeleteTestValue(L"Selected");
+    ClickRow(list, 0);
+    EXPECT_EQ(L"ScanUtility,PhotoPrint,LabelEditor|1", shelltest::WaitForTestValue(L"Selected", 5000));
+    shelltest::DeleteTestValue(L"Selected");
+}
+
+}  // namespace
