@@ -56,6 +56,19 @@ BUTTON_STATES = {
 }
 
 
+def progress_background(path):
+    """The download window's background: a light gradient under a blue band, framed."""
+    width, height = 478, 160
+
+    def pixel(x, y):
+        if x < 2 or y < 2 or x >= width - 2 or y >= height - 2:
+            return (40, 90, 170)
+        if y < 8:
+            return (40, 90, 170)
+        return mix((250, 252, 255), (215, 228, 245), y / height)
+    write_bmp(path, width, height, pixel)
+
+
 def button_piece(path, piece, colour):
     width = 104 if piece == "M" else 8
     height = 32
@@ -232,10 +245,14 @@ Zeile zum Bl\'e4ttern.\par Ende des Vertrags.\par}
 LAUNCHER_INI = r"""; Demo medium of the setup launcher in English and German: a language choice, a welcome, a
 ; licence to accept, the setup type, the items to install and the folder (every control kind);
 ; then the printer: plugged in through USB (detected as it arrives) or on a port chosen from the
-; spooler's list.
+; spooler's list. From the items screen, software from the web: scripts/run serves two
+; applications from a loopback web server beside the manual on the medium, downloads them with
+; the download window, checks their publisher and runs their setup programs.
 [KELVOR]
 SCRIPT=DEMO_SCRIPT
 IMECTRL=0
+; The publisher whose signature downloaded programs must carry (written by scripts/run).
+PUBLISHER_SHA256=`%SRC%\web\demo.ini;PUBLISHER;SHA256`
 OS=OS_XP,OS_VISTA,OS_7,OS_8,OS_10
 LANGUAGE=English,German
 CDTYPE=UCD1
@@ -291,6 +308,8 @@ PRINTER_PROC=
 INSTALL_DETECTPRINTER_PROC=
 PORT_PROC=
 DONE_PROC=
+WEB_PROC=
+WEB_RESULT_PROC=
 
 [LANGUAGE_PROC]
 SCREEN=%SCREEN%\language.ini
@@ -426,6 +445,114 @@ LET=SET_SHORTCUT
 SCREEN=%SCREEN%\items.ini
 BACK_EVENT=GO_BACK
 NEXT_EVENT=GO_NEXT
+WEB_EVENT=WEB_OPEN
+
+[WEB_OPEN]
+END=WEB_PROC
+
+; Software from the web: the item list of the disc document and the web (no document or no
+; server: the screen says so), chosen in the list view, downloaded with the download window, and
+; the setup programs of the packages run once their publisher is checked.
+[WEB_PROC]
+INITIALIZE=WEB_INIT
+SCREEN=%SCREEN%\web.ini
+BACK_EVENT=WEB_BACK
+DOWNLOAD_EVENT=WEB_DOWNLOAD
+DL_FINISH_EVENT=WEB_FINISHED
+LISTSELECT_EVENT=WEB_SELECTED
+
+[WEB_INIT]
+LET=WEB_DEFAULTS
+INITITEM=1
+IF=WEB_OFFLINE
+LET=WEB_NONE
+ENDIF
+ITEMINFO=1
+
+[WEB_OFFLINE]
+IF=%NO_WEBCONECTED%,1
+
+[WEB_DEFAULTS]
+%ONLINEFLAG%=1
+%WEB_STATE%=`%MESSAGE%;STRING;WEB_READY`
+%PhotoPrint.TEXT%=`%MESSAGE%;STRING;ITEM_PHOTO`
+%PhotoPrint.CANSELECT%=1
+%PhotoPrint.SELECT%=1
+%PhotoPrint.TOOLTIP%=`%MESSAGE%;STRING;TIP_PHOTO`
+%LabelEditor.TEXT%=`%MESSAGE%;STRING;ITEM_LABEL`
+%LabelEditor.CANSELECT%=1
+%LabelEditor.SELECT%=1
+%LabelEditor.TOOLTIP%=`%MESSAGE%;STRING;TIP_LABEL`
+
+[WEB_NONE]
+%WEB_STATE%=`%MESSAGE%;STRING;WEB_OFFLINE`
+
+[WEB_SELECTED]
+ITEMINFO=1
+
+[WEB_BACK]
+END=ITEMS_PROC
+
+[WEB_DOWNLOAD]
+LET=WEB_DOWNLOADING
+APPDOWNLOADDLG=TRUE
+
+[WEB_DOWNLOADING]
+%DL_FAILED%=0
+%WEB_STATE%=`%MESSAGE%;STRING;WEB_DOWNLOADING`
+
+; The download window closes; every chosen package's setup program runs.
+[WEB_FINISHED]
+APPDOWNLOADDLG=FALSE
+LET=WEB_EXITS
+IF=PHOTO_CHOSEN
+UNZIPINSTALL=WEB_RUN_PHOTO
+LET=WEB_PHOTO_EXIT
+ENDIF
+IF=LABEL_CHOSEN
+UNZIPINSTALL=WEB_RUN_LABEL
+LET=WEB_LABEL_EXIT
+ENDIF
+LET=WEB_RESULT
+END=WEB_RESULT_PROC
+
+; The same screen again with the outcome (the procedure's screen shows the main window again).
+[WEB_RESULT_PROC]
+SCREEN=%SCREEN%\web.ini
+BACK_EVENT=WEB_BACK
+DOWNLOAD_EVENT=WEB_DOWNLOAD
+DL_FINISH_EVENT=WEB_FINISHED
+LISTSELECT_EVENT=WEB_SELECTED
+
+[PHOTO_CHOSEN]
+IF=%PhotoPrint.SELECT%,1
+
+[LABEL_CHOSEN]
+IF=%LabelEditor.SELECT%,1
+
+[WEB_EXITS]
+%EXITCODE%=-
+%PHOTO_EXIT%=-
+%LABEL_EXIT%=-
+
+[WEB_RUN_PHOTO]
+APPID=PhotoPrint_DL
+FILE=setup.exe
+OPTION=exit 0
+
+[WEB_RUN_LABEL]
+APPID=LabelEditor_DL
+FILE=setup.exe
+OPTION=exit 0
+
+[WEB_PHOTO_EXIT]
+%PHOTO_EXIT%=%EXITCODE%
+
+[WEB_LABEL_EXIT]
+%LABEL_EXIT%=%EXITCODE%
+
+[WEB_RESULT]
+%WEB_STATE%=`%MESSAGE%;STRING;WEB_DONE`
 
 [FOLDER_PROC]
 SCREEN=%SCREEN%\folder.ini
@@ -653,7 +780,7 @@ FILLTYPE=STRETCH
 
 [BODY_PAIN]
 AREA=200,80,769,430
-CONTROL=PRINTER_ICON,TITLE,INTRO,ITEMS
+CONTROL=PRINTER_ICON,TITLE,INTRO,ITEMS,WEB_BTN
 
 [PRINTER_ICON]
 CLASS=KELVOR_ICON
@@ -678,11 +805,86 @@ TEXTCOLOR=30,30,30
 
 [ITEMS]
 CLASS=KELVOR_LISTVIEW
-AREA=10,124,559,330
+AREA=10,124,559,300
 TEXT=DRIVER,MORDEX,SCANVELL,VESSARI,MANUAL
 FONTFACE=Tahoma
 FONTSIZE=10
+
+[WEB_BTN]
+CLASS=KELVOR_BUTTON
+AREA=10,310,130,342
+TEXT=`%MESSAGE%;STRING;BUTTON_WEB`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+EVENT=WEB_EVENT
 """ + steps_pane(3) + BUTTONS_BACK_NEXT
+
+WEB_SCREEN = r"""[SCREEN]
+CAPTION=`%MESSAGE%;STRING;WEB_CAPTION`
+BACKGROUND=BACK
+PAIN=BODY_PAIN,BUTTON_PAIN
+
+[BACK]
+FILE=%BITMAP%\BG_OPTIONS.BMP
+FILLTYPE=STRETCH
+
+[BODY_PAIN]
+AREA=40,40,749,430
+CONTROL=TITLE,INTRO,ITEMS,STATE
+
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=10,8,700,40
+TEXT=`%MESSAGE%;STRING;WEB_TITLE`
+FONTSIZE=16
+FONTBOLD=TRUE
+TEXTCOLOR=20,40,90
+
+[INTRO]
+CLASS=KELVOR_TEXT
+AREA=10,48,700,96
+TEXT=`%MESSAGE%;STRING;WEB_INTRO`
+FONTSIZE=10
+TEXTCOLOR=30,30,30
+
+[ITEMS]
+CLASS=KELVOR_LISTVIEW
+AREA=10,104,699,250
+TEXT=MANUAL,%ITEMLIST_APPL%
+FONTFACE=Tahoma
+FONTSIZE=10
+
+[STATE]
+CLASS=KELVOR_TEXT
+AREA=10,262,700,380
+TEXT=%WEB_STATE%
+FONTSIZE=10
+TEXTCOLOR=20,40,90
+
+[BUTTON_PAIN]
+AREA=20,440,769,500
+CONTROL=BACK_BTN,DOWNLOAD_BTN
+
+[BACK_BTN]
+CLASS=KELVOR_BUTTON
+AREA=480,10,600,42
+TEXT=`%MESSAGE%;STRING;BUTTON_BACK`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+EVENT=BACK_EVENT
+
+[DOWNLOAD_BTN]
+CLASS=KELVOR_BUTTON
+AREA=620,10,740,42
+TEXT=`%MESSAGE%;STRING;BUTTON_DOWNLOAD`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+DEFAULTBTN=1
+EVENT=DOWNLOAD_EVENT
+"""
 
 FOLDER_SCREEN = r"""[SCREEN]
 CAPTION=`%MESSAGE%;STRING;FOLDER_CAPTION`
@@ -1253,6 +1455,30 @@ MESSAGES = {
         "STEP4_ITEM3": "Finish",
         "KVM0101": "Brivane Printer Setup",
         "KVM1307": "%s MB",
+        "KVM0002": "Cancel",
+        "KVM1702": "The download takes a few minutes.",
+        "KVM1703": "Downloading software from the web",
+        "KVM1711": "Downloading the chosen software",
+        "KVM1712": "Estimating the time left...",
+        "KVM1713": "About %d minutes left",
+        "KVM1021": "The list of software on the web needs your proxy login.",
+        "KVM2474": "The download needs your proxy login.",
+        "KVM2585": "Proxy login",
+        "BUTTON_WEB": "From the web",
+        "BUTTON_DOWNLOAD": "Download",
+        "WEB_CAPTION": "Brivane Printer Setup - Software from the web",
+        "WEB_TITLE": "Software from the web",
+        "WEB_INTRO": "The manual comes from this medium and the two applications from the maker's web "
+                     "site. Choose them and click Download.",
+        "WEB_READY": "Ready to download.",
+        "WEB_OFFLINE": "The web site cannot be reached: only the software of the medium is offered.",
+        "WEB_DOWNLOADING": "Downloading...",
+        "WEB_DONE": "Setup programs run - Photo Print: %PHOTO_EXIT% - Label Editor: %LABEL_EXIT% (exit codes: a dash "
+                    "when not run). Download failed: %DL_FAILED%.",
+        "ITEM_PHOTO": "Photo Print (from the web)",
+        "ITEM_LABEL": "Label Editor (from the web)",
+        "TIP_PHOTO": "Prints photos borderless.",
+        "TIP_LABEL": "Designs labels and stickers.",
         "KVM1454": "The printer driver is part of every typical setup.",
         "KVM1681": "Brivane Printer Setup",
         "KVM1682": "This item is always installed.",
@@ -1348,6 +1574,30 @@ MESSAGES = {
         "STEP4_ITEM3": "Fertig",
         "KVM0101": "Brivane Druckereinrichtung",
         "KVM1307": "%s MB",
+        "KVM0002": "Abbrechen",
+        "KVM1702": "Das Herunterladen dauert einige Minuten.",
+        "KVM1703": "Software wird aus dem Web geladen",
+        "KVM1711": "Die gew\u00e4hlte Software wird geladen",
+        "KVM1712": "Die Restzeit wird ermittelt...",
+        "KVM1713": "Noch etwa %d Minuten",
+        "KVM1021": "Die Softwareliste im Web braucht Ihre Proxy-Anmeldung.",
+        "KVM2474": "Das Herunterladen braucht Ihre Proxy-Anmeldung.",
+        "KVM2585": "Proxy-Anmeldung",
+        "BUTTON_WEB": "Aus dem Web",
+        "BUTTON_DOWNLOAD": "Laden",
+        "WEB_CAPTION": "Brivane Druckereinrichtung - Software aus dem Web",
+        "WEB_TITLE": "Software aus dem Web",
+        "WEB_INTRO": "Das Handbuch kommt von diesem Medium und die beiden Anwendungen von der Website des "
+                     "Herstellers. W\u00e4hlen Sie sie und klicken Sie auf Laden.",
+        "WEB_READY": "Bereit zum Laden.",
+        "WEB_OFFLINE": "Die Website ist nicht erreichbar: nur die Software des Mediums wird angeboten.",
+        "WEB_DOWNLOADING": "Wird geladen...",
+        "WEB_DONE": "Einrichtungsprogramme - Photo Print: %PHOTO_EXIT% - Label Editor: %LABEL_EXIT% (Endecodes: ein Strich "
+                    "wenn nicht gestartet). Laden fehlgeschlagen: %DL_FAILED%.",
+        "ITEM_PHOTO": "Photo Print (aus dem Web)",
+        "ITEM_LABEL": "Label Editor (aus dem Web)",
+        "TIP_PHOTO": "Druckt Fotos randlos.",
+        "TIP_LABEL": "Gestaltet Etiketten und Aufkleber.",
         "KVM1454": "Der Druckertreiber geh\u00f6rt zu jeder Standardeinrichtung.",
         "KVM1681": "Brivane Druckereinrichtung",
         "KVM1682": "Dieses Element wird immer installiert.",
@@ -1391,6 +1641,7 @@ def main():
     background(os.path.join(bitmaps, "BG_WELCOME.BMP"), (235, 241, 250), (200, 215, 240), (40, 90, 170))
     background(os.path.join(bitmaps, "BG_OPTIONS.BMP"), (240, 248, 240), (205, 230, 210), (30, 120, 80))
     background(os.path.join(bitmaps, "BG_PRINTER.BMP"), (245, 243, 235), (225, 215, 195), (150, 90, 30))
+    progress_background(os.path.join(bitmaps, "PROGRESS_BG.BMP"))
     for word, colour in BUTTON_STATES.items():
         for piece in "LMR":
             button_piece(os.path.join(bitmaps, "BTN_%s_%s_BLUE_M.BMP" % (piece, word)), piece, colour)
@@ -1416,6 +1667,7 @@ def main():
     write_ini(os.path.join(ROOT, "res", "screen", "licence.ini"), LICENCE_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "items.ini"), ITEMS_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "folder.ini"), FOLDER_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "web.ini"), WEB_SCREEN)
     for language, texts in MESSAGES.items():
         write_ini(os.path.join(ROOT, "res", "message", language, "message.ini"), message_ini(texts))
         with open(os.path.join(ROOT, "res", "message", language, "licence.rtf"), "w", newline="\r\n") as f:

@@ -75,10 +75,14 @@ std::wstring LauncherIni(CScriptEngine& engine)
     return ini.empty() ? engine.IniPath() : ini;
 }
 
+// The pins of [KELVOR] PUBLISHER_SHA256, each value expanded (a medium may keep them in a file of
+// its own and name it with an INI reference).
 std::vector<PublisherPin> PinnedPublishers(CScriptEngine& engine)
 {
     ValueList values;
     engine.IniCache().GetValues(LauncherIni(engine), L"KELVOR", L"PUBLISHER_SHA256", values);
+    for (std::wstring& value : values)
+        value = engine.ExpandMacro(value);
     return ParsePublisherPins(values);
 }
 

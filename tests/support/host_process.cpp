@@ -1,6 +1,15 @@
 #include "host_process.h"
 
+#include <cstring>
+
 #include <vector>
+
+#ifndef KV_HOST_PYTHON
+#error "KV_HOST_PYTHON names the host's python3"
+#endif
+#ifndef KV_SOURCE_DIR
+#error "KV_SOURCE_DIR names the root of the source tree"
+#endif
 
 namespace testsupport {
 
@@ -83,6 +92,17 @@ bool RunHostCommand(const std::wstring& command, const std::wstring& doneFile, D
         Sleep(50);
     }
     return false;
+}
+
+bool RunSourceScript(const std::wstring& script, const std::vector<std::wstring>& arguments,
+                     const std::wstring& doneFile, DWORD ms)
+{
+    const auto widen = [](const char* text) { return std::wstring(text, text + strlen(text)); };
+    std::wstring command = L"exec " + ShellQuote(widen(KV_HOST_PYTHON)) + L" " +
+                           ShellQuote(widen(KV_SOURCE_DIR) + L"/" + script);
+    for (const std::wstring& argument : arguments)
+        command += L" " + ShellQuote(argument);
+    return RunHostCommand(command + L" >/dev/null 2>&1", doneFile, ms);
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -15,5 +16,9 @@ std::wstring WindowsPathOfUnix(const std::wstring& unixPath);
 std::wstring ShellQuote(const std::wstring& text);
 // Starts "/bin/sh -c command" on the host; then waits until doneFile exists (at most ms).
 bool RunHostCommand(const std::wstring& command, const std::wstring& doneFile, DWORD ms);
+// Runs a python script of the source tree (path relative to its root, '/' separated) with the
+// arguments quoted for the host shell, its output dropped; then waits like RunHostCommand.
+bool RunSourceScript(const std::wstring& script, const std::vector<std::wstring>& arguments,
+                     const std::wstring& doneFile, DWORD ms);
 
 }  // namespace testsupport

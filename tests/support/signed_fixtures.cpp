@@ -5,17 +5,8 @@
 #include "host_process.h"
 #include "test_support.h"
 
-#ifndef KV_SIGNED_FIXTURES_SCRIPT
-#error "KV_SIGNED_FIXTURES_SCRIPT names tests/tools/make_signed_fixtures.py"
-#endif
-
 namespace testsupport {
 namespace {
-
-std::wstring Widen(const char* text)
-{
-    return std::wstring(text, text + strlen(text));
-}
 
 std::wstring ReadThumbprint(const std::wstring& path)
 {
@@ -28,11 +19,8 @@ std::wstring ReadThumbprint(const std::wstring& path)
 bool MakeSignedFixtures(const std::wstring& program, const std::wstring& folder, SignedFixtures& out)
 {
     CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring command = L"exec " + ShellQuote(Widen(KV_HOST_PYTHON)) + L" " +
-                                 ShellQuote(Widen(KV_SIGNED_FIXTURES_SCRIPT)) + L" --program " +
-                                 ShellQuote(UnixPath(program)) + L" --out " + ShellQuote(UnixPath(folder)) +
-                                 L" >/dev/null 2>&1";
-    if (!RunHostCommand(command, JoinPath(folder, L"done"), 60000))
+    if (!RunSourceScript(L"tests/tools/make_signed_fixtures.py",
+                         {L"--program", UnixPath(program), L"--out", UnixPath(folder)}, JoinPath(folder, L"done"), 60000))
         return false;
     out.folder = folder;
     out.signedProgram = JoinPath(folder, L"signed.exe");

@@ -9,13 +9,6 @@
 #include "host_process.h"
 #include "test_support.h"
 
-#ifndef KV_HOST_PYTHON
-#error "KV_HOST_PYTHON names the host's python3"
-#endif
-#ifndef KV_WEB_FIXTURE_SCRIPT
-#error "KV_WEB_FIXTURE_SCRIPT names tests/tools/web_fixture.py"
-#endif
-
 namespace testsupport {
 namespace {
 
@@ -68,11 +61,10 @@ WebFixture::WebFixture()
     tls_ = folder_ + L"\\tls";
     CreateDirectoryW(folder_.c_str(), nullptr);
     CreateDirectoryW(root_.c_str(), nullptr);
-    const std::wstring command = L"exec " + ShellQuote(Widen(KV_HOST_PYTHON)) + L" " +
-                                 ShellQuote(Widen(KV_WEB_FIXTURE_SCRIPT)) + L" start --root " +
-                                 ShellQuote(UnixPath(root_)) + L" --state " + ShellQuote(UnixPath(state_)) +
-                                 L" --tls-dir " + ShellQuote(UnixPath(tls_)) + L" --lifetime 7200 >/dev/null 2>&1";
-    if (RunHostCommand(command, state_, kStartTimeout) && ReadState() && !TrustAuthority())
+    const std::vector<std::wstring> arguments = {L"start", L"--root", UnixPath(root_), L"--state", UnixPath(state_),
+                                                 L"--tls-dir", UnixPath(tls_), L"--lifetime", L"7200"};
+    if (RunSourceScript(L"tests/tools/web_fixture.py", arguments, state_, kStartTimeout) && ReadState() &&
+        !TrustAuthority())
         httpPort_ = 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "credential_prompt_driver.h"
+#include "host_process.h"
 #include "download_window.h"
 #include "launcher_driver.h"
 #include "machine_table.h"
@@ -464,6 +465,148 @@ TEST_F(KelvorDownloadInProcess, ItemsAreSelectedInTheListViewOfTheItemList)
     ClickRow(list, 0);
     EXPECT_EQ(L"ScanUtility,PhotoPrint,LabelEditor|1", shelltest::WaitForTestValue(L"Selected", 5000));
     shelltest::DeleteTestValue(L"Selected");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr DWORD kDemoWait = 20000;
+
+std::wstring Caption(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 255);
+    return text;
+}
+
+// Clicks the screen's button until the screen's caption changes (a skinned button ignores the
+// pointer until it has painted itself once).
+bool ClickThrough(HWND main, const wchar_t* button)
+{
+    const std::wstring before = Caption(main);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        HWND control = nullptr;
+        if (!testsupport::WaitUntil([&] { return (control = shelltest::ControlWindow(main, button)) != nullptr; },
+                                    kDemoWait))
+            return false;
+        Sleep(300);
+        shelltest::Click(control, 30, 16);
+        if (testsupport::WaitUntil([&] { return Caption(main) != before; }, 2000))
+            return true;
+    }
+    return false;
+}
+
+bool CopyTree(const std::wstring& from, const std::wstring& to)
+{
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool copied = true;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            copied = CopyTree(from + L"\\" + name, to + L"\\" + name) && copied;
+        else
+            copied = CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE) && copied;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return copied;
+}
+
+// The download window of this process: a top-level window with the Cancel button and the bar.
+HWND FindDownloadWindow()
+{
+    HWND found = nullptr;
+    testsupport::WaitUntil(
+        [&] {
+            for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w; w = FindWindowExW(nullptr, w, nullptr, nullptr)) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(w, &process);
+                if (process == GetCurrentProcessId() && IsWindowVisible(w) && GetDlgItem(w, IDC_DOWNLOAD_CANCEL) &&
+                    GetDlgItem(w, IDC_DOWNLOAD_BAR)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kDemoWait);
+    return found;
+}
+
+TEST_F(KelvorDownloadInProcess, TheDemoMediumDownloadsItsTwoApplicationsFromTheWeb)
+{
+    testsupport::TempDir dir(L"kvdemo");
+    const std::wstring medium = dir.file(L"medium");
+    ASSERT_TRUE(CopyTree(testsupport::JoinPath(testsupport::ProgramDir(), L"demo_medium"), medium));
+    std::wstring base = web_->Http(L"");
+    base.pop_back();
+    ASSERT_TRUE(testsupport::RunSourceScript(
+        L"demo/make_web_demo.py",
+        {testsupport::UnixPath(medium), testsupport::UnixPath(web_->root()), base,
+         testsupport::UnixPath(fixtures_.signedProgram), fixtures_.publisherThumbprint},
+        medium + L"\\web\\demo.ini", 60000));
+    for (const wchar_t* library : {L"Velfetch.DLL", L"UnZip.dll"})
+        ASSERT_TRUE(CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), library).c_str(),
+                              (medium + L"\\" + library).c_str(), FALSE));
+
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((medium + L"\\Kelvor4.ini").c_str()));
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((medium + L"\\CDC\\medium.xml").c_str()));
+    shelltest::LauncherRun run(medium);
+    HWND main = run.WaitForVisibleWindow(kDemoWait);
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Caption(main) == L"Brivane Printer Setup - Language"; }, kDemoWait));
+    ASSERT_TRUE(ClickThrough(main, L"NEXT_BTN"));
+    ASSERT_TRUE(ClickThrough(main, L"NEXT_BTN"));
+    HWND accept = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (accept = shelltest::ControlWindow(main, L"ACCEPT")) != nullptr; },
+                                       kDemoWait));
+    Sleep(300);
+    shelltest::Click(accept, 5, 5);
+    ASSERT_TRUE(ClickThrough(main, L"NEXT_BTN"));  // licence
+    ASSERT_TRUE(ClickThrough(main, L"NEXT_BTN"));  // options
+    ASSERT_EQ(L"Brivane Printer Setup - Software", Caption(main));
+    ASSERT_TRUE(ClickThrough(main, L"WEB_BTN"));
+    ASSERT_EQ(L"Brivane Printer Setup - Software from the web", Caption(main));
+    HWND list = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return (list = GetWindow(shelltest::ControlWindow(main, L"ITEMS"), GW_CHILD)) != nullptr; }, kDemoWait));
+    EXPECT_EQ(3, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));  // the manual of the medium, two from the web
+    EXPECT_EQ(L"User manual", RowText(list, 0));
+    EXPECT_EQ(L"Photo Print (from the web)", RowText(list, 1));
+    Sleep(500);
+    testsupport::ScreenCapture::WindowArea(main).SaveBmp(testsupport::JoinPath(testsupport::ProgramDir(), L"demo_web.bmp"));
+
+    HWND download = shelltest::ControlWindow(main, L"DOWNLOAD_BTN");
+    ASSERT_NE(nullptr, download);
+    shelltest::Click(download, 30, 16);
+    HWND window = FindDownloadWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(window, IDC_DOWNLOAD_BAR), PBM_GETPOS, 0, 0) > 0; }, 30000));
+    Sleep(500);  // painted
+    testsupport::ScreenCapture::WindowArea(window).SaveBmp(
+        testsupport::JoinPath(testsupport::ProgramDir(), L"demo_download.bmp"));
+    HWND state = nullptr;
+    std::wstring outcome;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            state = IsWindowVisible(main) ? shelltest::ControlWindow(main, L"STATE") : nullptr;
+            outcome = state ? Caption(state) : std::wstring();
+            return outcome.find(L"Setup programs run") != std::wstring::npos;
+        },
+        90000));
+    EXPECT_NE(std::wstring::npos, outcome.find(L"Photo Print: 0 - Label Editor: 0")) << outcome;
+    EXPECT_NE(std::wstring::npos, outcome.find(L"Download failed: 0")) << outcome;
+    Sleep(500);
+    testsupport::ScreenCapture::WindowArea(main).SaveBmp(
+        testsupport::JoinPath(testsupport::ProgramDir(), L"demo_web_done.bmp"));
 }
 
 }  // namespace
