@@ -9,6 +9,8 @@ namespace velfetch {
 namespace {
 
 constexpr DWORD kReadChunk = 256 * 1024;
+// How long one read should take at the rate the last one saw, in milliseconds.
+constexpr DWORD kReadSpan = 250;
 constexpr DWORD kPollInterval = 1000;
 constexpr ULONGLONG kUnknownSize = ~0ULL;
 
@@ -125,6 +127,15 @@ bool WriteAll(HANDLE file, const char* data, DWORD size)
 {
     DWORD written = 0;
     return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+// The size of the next read after one that got `read` bytes in `elapsed` milliseconds.
+DWORD NextReadSize(DWORD chunk, DWORD read, DWORD elapsed)
+{
+    const ULONGLONG atRate = static_cast<ULONGLONG>(read) * kReadSpan / (elapsed > 0 ? elapsed : 1);
+    const ULONGLONG twice = 2ULL * (chunk > read ? chunk : read);
+    const ULONGLONG next = atRate < twice ? atRate : twice;
+    return static_cast<DWORD>(next < kReadChunk ? next : kReadChunk);
 }
 
 }  // namespace
@@ -295,6 +306,11 @@ TransferOutcome HttpTransfer::Receive(HINTERNET request, HANDLE file, ULONGLONG 
     ULONGLONG received = offset;
     progress(received, total);
     DWORD lastData = GetTickCount();
+    // Wine answers the query with at most its 8 KB read buffer, and a read of that much costs
+    // about as long as one of 256 KB; a read asking for more than has arrived waits until it is
+    // filled, though. So beyond what is waiting, a read asks for what arrived in about kReadSpan
+    // at the last read's rate, growing at most twofold a read, up to kReadChunk.
+    DWORD chunk = 0;
     for (;;) {
         if (Aborted())
             return Outcome(TransferEnd::Cancelled);
@@ -312,11 +328,16 @@ TransferOutcome HttpTransfer::Receive(HINTERNET request, HANDLE file, ULONGLONG 
         }
         if (available == 0)
             break;
+        DWORD want = available > chunk ? available : chunk;
+        if (want > kReadChunk)
+            want = kReadChunk;
         DWORD read = 0;
-        if (!InternetReadFile(request, buffer.data(), available < kReadChunk ? available : kReadChunk, &read))
+        const DWORD before = GetTickCount();
+        if (!InternetReadFile(request, buffer.data(), want, &read))
             return Aborted() ? Outcome(TransferEnd::Cancelled) : FromWinInet(GetLastError());
         if (read == 0)
             break;
+        chunk = NextReadSize(chunk, read, GetTickCount() - before);
         if (!WriteAll(file, buffer.data(), read))
             return Outcome(TransferEnd::Failed, static_cast<LONG>(HRESULT_FROM_WIN32(GetLastError())));
         received += read;

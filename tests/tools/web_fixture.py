@@ -77,6 +77,9 @@ def make_origin_handler(fixture):
     class Origin(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         server_version = "KelvorWebFixture/1"
+        # Headers and body go out in separate writes; with Nagle's rule the body would wait for
+        # the client's delayed acknowledgement, some 40 ms a response.
+        disable_nagle_algorithm = True
 
         def log_message(self, *args):
             pass
@@ -175,7 +178,9 @@ def make_origin_handler(fixture):
                 limit = min(limit, int(query["stall"]))
             rate = int(query.get("slow", "0"))
             self.write_paced(body[:limit], rate)
-            if "stall" in query:
+            # A complete answer is not held: its connection may be pooled and reused for another
+            # request, which would then wait for nothing.
+            if "stall" in query and limit < len(body):
                 self.hold()
             elif "truncate" in query:
                 self.close_connection = True
@@ -195,17 +200,19 @@ def make_origin_handler(fixture):
             self.wfile.flush()
 
         def hold(self):
-            # Keeps the connection open without sending until the client hangs up.
+            # Keeps the connection open without sending until the client hangs up or sends
+            # anything more (a client that pooled the connection and reuses it for another
+            # request must not wait for an answer that never comes).
             self.close_connection = True
             deadline = time.monotonic() + STALL_LIMIT_SECONDS
             while time.monotonic() < deadline and not fixture.stopping.is_set():
                 readable, _, _ = select.select([self.connection], [], [], 0.5)
                 if readable:
                     try:
-                        if not self.connection.recv(4096):
-                            return
+                        self.connection.recv(4096)
                     except OSError:
-                        return
+                        pass
+                    return
 
     return Origin
 
@@ -214,6 +221,7 @@ def make_proxy_handler(fixture):
     class Proxy(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         server_version = "KelvorFixtureProxy/1"
+        disable_nagle_algorithm = True
 
         def log_message(self, *args):
             pass

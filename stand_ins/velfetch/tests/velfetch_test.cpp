@@ -344,18 +344,67 @@ TEST_F(VelfetchTest, CancelEndsASlowTransferAndRemovesItsTraces)
     EXPECT_EQ(0, api_.DeleteJob(job));
 }
 
-TEST_F(VelfetchTest, ASilentServerTurnsIntoTransientErrorsWithoutProgress)
+TEST_F(VelfetchTest, ASilentServerTurnsIntoTransientErrorsAndTheNextTryContinues)
 {
     SetEnvironmentVariableW(L"VELFETCH_SILENCE_MS", L"2000");
-    ASSERT_TRUE(web_->Put(L"stall/big.bin", Pattern(300000)));
-    HANDLE job = NewJob(web_->Http(L"stall/big.bin?stall=1000"), Local(L"stalled.bin"));
+    // The server falls silent after `before` bytes of every answer. A few bytes: all of them are
+    // kept. Megabytes at full speed: a read in progress when the silence began (at most 256 KB)
+    // may be given up. Either way the next try asks for the rest from what was kept.
+    const struct {
+        const wchar_t* name;
+        size_t size;
+        size_t before;
+        size_t keptAtLeast;
+    } cases[] = {{L"small", 2500, 1000, 1000}, {L"large", 4000000, 3000000, 3000000 - 256 * 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = Pattern(c.size);
+        const std::wstring path = std::wstring(L"stall/") + c.name + L".bin";
+        ASSERT_TRUE(web_->Put(path, data));
+        const std::wstring query = L"?stall=" + std::to_wstring(c.before);
+        HANDLE job = NewJob(web_->Http(path + query), Local(c.name));
+        ASSERT_EQ(0, api_.StartJob(job));
+        Snapshot stalled = WaitFor(job, {kTransientError, kTransferred, kError}, 30000);
+        EXPECT_EQ(DWORD(kTransientError), stalled.state);
+        EXPECT_EQ(0x80072EE2u, stalled.error);  // the receive time-out
+        ASSERT_EQ(1, stalled.fileCount);
+        const ULONGLONG kept = stalled.files[0].received;
+        EXPECT_LE(kept, c.before);
+        EXPECT_GE(kept, c.keptAtLeast);
+        Snapshot done = WaitFor(job, {kTransferred, kError}, 60000);
+        ASSERT_EQ(DWORD(kTransferred), done.state) << std::hex << done.error;
+        EXPECT_EQ(0, api_.FinishJob(job));
+        EXPECT_EQ(data, testsupport::ReadBytes(Local(c.name)));
+        const std::string asked(path.begin(), path.end());
+        const std::string stall(query.begin(), query.end());
+        EXPECT_EQ(1, CountRequests("/" + asked + stall + "\tbytes=" + std::to_string(kept) + "-"));
+    }
+}
+
+TEST_F(VelfetchTest, ASlowServersBytesAreReportedAsTheyArrive)
+{
+    // 120 KB at 40 KB a second: progress moves in many steps, not at the end in one.
+    const std::string data = Pattern(120000);
+    ASSERT_TRUE(web_->Put(L"slow/paced.bin", data));
+    const std::wstring local = Local(L"paced.bin");
+    HANDLE job = NewJob(web_->Http(L"slow/paced.bin?slow=40000"), local);
     ASSERT_EQ(0, api_.StartJob(job));
-    Snapshot stalled = WaitFor(job, {kTransientError}, 30000);
-    EXPECT_EQ(DWORD(kTransientError), stalled.state);
-    EXPECT_EQ(0x80072EE2u, stalled.error);  // the receive time-out
-    ASSERT_EQ(1, stalled.fileCount);
-    EXPECT_EQ(1000u, stalled.files[0].received);
-    EXPECT_EQ(0, api_.DeleteJob(job));
+    std::vector<ULONGLONG> seen;
+    const DWORD start = GetTickCount();
+    Snapshot now;
+    while (GetTickCount() - start < 30000) {
+        now = WaitFor(job, {kTransferred, kError}, 100);
+        if (now.fileCount == 1 && (seen.empty() || seen.back() != now.files[0].received))
+            seen.push_back(now.files[0].received);
+        if (now.state == kTransferred || now.state == kError)
+            break;
+    }
+    ASSERT_EQ(DWORD(kTransferred), now.state) << std::hex << now.error;
+    const size_t between = std::count_if(seen.begin(), seen.end(),
+                                         [&](ULONGLONG bytes) { return bytes > 0 && bytes < data.size(); });
+    EXPECT_GE(between, 5u);
+    EXPECT_EQ(0, api_.FinishJob(job));
+    EXPECT_EQ(data, testsupport::ReadBytes(local));
 }
 
 TEST_F(VelfetchTest, OneTransferAtATimeTheOthersWaitQueued)

@@ -1,0 +1,171 @@
+// Figures of the downloads: the throughput of a 50 MB package through the launcher's whole
+// download path (the list, the download library stand-in, the download window's updates and the
+// worker) beside a plain WinINet loop that reads the same address into a file, in the same run; and
+// the time each file of a list of 100 small ones costs on both roads.
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "download_engine.h"
+#include "download_list.h"
+#include "download_window.h"
+#include "script_engine.h"
+#include "test_support.h"
+#include "variables.h"
+#include "web_fixture.h"
+
+namespace {
+
+constexpr size_t kPackageBytes = 50u << 20;
+constexpr int kSmallFiles = 100;
+constexpr int kRounds = 5;
+constexpr double kGoal = 0.95;
+
+double Now()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Reads every address with one session into files of the folder; seconds taken, 0 on a failure.
+double PlainWinInet(const std::vector<std::wstring>& urls, const std::wstring& folder)
+{
+    const double start = Now();
+    HINTERNET session = InternetOpenW(L"bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    std::vector<char> buffer(256 * 1024);
+    for (size_t i = 0; i < urls.size(); ++i) {
+        HINTERNET url = InternetOpenUrlW(session, urls[i].c_str(), nullptr, 0,
+                                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+        HANDLE file = CreateFileW((folder + L"\\plain" + std::to_wstring(i)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr);
+        DWORD read = 0, written = 0;
+        while (url && InternetReadFile(url, buffer.data(), static_cast<DWORD>(buffer.size()), &read) && read > 0)
+            WriteFile(file, buffer.data(), read, &written, nullptr);
+        CloseHandle(file);
+        if (!url) {
+            InternetCloseHandle(session);
+            return 0;
+        }
+        InternetCloseHandle(url);
+    }
+    InternetCloseHandle(session);
+    return Now() - start;
+}
+
+DownloadList* MakeList(const std::vector<std::wstring>& urls, const std::wstring& folder)
+{
+    DownloadList* list = CreateDownloadList(static_cast<DWORD>(urls.size()));
+    list->workFolder = CreateCountedString(folder.c_str());
+    for (size_t i = 0; i < urls.size(); ++i) {
+        const std::wstring name = L"item" + std::to_wstring(i);
+        list->items[i] = CreateDownloadItem(urls[i].c_str(), name.c_str(), kItemZip, 150);
+        wcscpy(list->items[i]->folder, (folder + L"\\" + name).c_str());
+    }
+    return list;
+}
+
+// The list through the download window and its worker, with this thread as the interface thread.
+double LauncherPath(const std::vector<std::wstring>& urls, const std::wstring& folder, bool& allArrived)
+{
+    DownloadList* list = MakeList(urls, folder);
+    const std::wstring bundle = std::wstring(L"Downloading") + L'\0' + L"Benchmark" + L'\0' + L"Cancel" + L'\0' +
+                                L"0" + L'\0' + L'\0';
+    const double start = Now();
+    InitDownloadDialog();
+    if (!CreateDownloadDialog(bundle.c_str(), list, nullptr, 0)) {
+        ReleaseDownloadList(list);
+        return 0;
+    }
+    // The worker holds the list until it has run it; the window's updates arrive meanwhile.
+    while (IsDownloadListHeld(list)) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    const double seconds = Now() - start;
+    DeleteDownloadDialog();
+    allArrived = true;
+    for (DWORD i = 0; i < list->count; ++i)
+        allArrived = allArrived && list->items[i]->result == 0;
+    ReleaseDownloadList(list);
+    return seconds;
+}
+
+double Best(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+}  // namespace
+
+int wmain()
+{
+    testsupport::WebFixture web;
+    if (!web.ok()) {
+        wprintf(L"the web fixture did not start\n");
+        return 1;
+    }
+    CScriptEngine engine;
+    engine.Variables().SetString(L"SRC", testsupport::ProgramDir());
+    engine.Variables().SetString(L"DL_CANCEL_EVENT", L"0");
+    std::string package(kPackageBytes, '\0');
+    for (size_t i = 0; i < package.size(); ++i)
+        package[i] = static_cast<char>((i * 2654435761u) >> 13);
+    web.Put(L"bench/package.zip", package);
+    for (int i = 0; i < kSmallFiles; ++i)
+        web.Put(L"bench/small" + std::to_wstring(i) + L".zip", std::string(1024, 's'));
+    std::vector<std::wstring> large = {web.Http(L"bench/package.zip")}, small;
+    for (int i = 0; i < kSmallFiles; ++i)
+        small.push_back(web.Http(L"bench/small" + std::to_wstring(i) + L".zip"));
+    const std::vector<std::wstring> one = {small[0]};
+
+    std::vector<double> plainLarge, launcherLarge, plainSmall, launcherSmall, plainOne, launcherOne;
+    bool arrived = true;
+    for (int round = 0; round < kRounds; ++round) {
+        testsupport::TempDir dir(L"kvbench");
+        bool ok = false;
+        plainLarge.push_back(PlainWinInet(large, dir.path()));
+        launcherLarge.push_back(LauncherPath(large, dir.path(), ok));
+        arrived = arrived && ok;
+        plainSmall.push_back(PlainWinInet(small, dir.path()));
+        launcherSmall.push_back(LauncherPath(small, dir.path(), ok));
+        arrived = arrived && ok;
+        plainOne.push_back(PlainWinInet(one, dir.path()));
+        launcherOne.push_back(LauncherPath(one, dir.path(), ok));
+        arrived = arrived && ok;
+    }
+    const double megabytes = kPackageBytes / 1048576.0;
+    const double plainSeconds = Best(plainLarge), launcherSeconds = Best(launcherLarge);
+    const double plain = megabytes / plainSeconds, launcher = megabytes / launcherSeconds;
+    wprintf(L"50 MB package: plain WinINet loop %.1f MB/s, launcher download path %.1f MB/s, ratio %.1f %% "
+            L"(goal at least %.0f %%)%ls\n",
+            plain, launcher, 100.0 * launcher / plain, 100.0 * kGoal, launcher / plain >= kGoal ? L"" : L" - BELOW GOAL");
+    const double plainPerFile = Best(plainSmall) / kSmallFiles;
+    const double launcherPerFile = Best(launcherSmall) / kSmallFiles;
+    const double overhead = launcherPerFile - plainPerFile;
+    wprintf(L"100 files of 1 KB: plain WinINet %.1f ms a file, launcher %.1f ms a file, overhead %.1f ms a file\n",
+            1000.0 * plainPerFile, 1000.0 * launcherPerFile, 1000.0 * overhead);
+    // Over loopback the package takes well under a second, so the fixed cost of a list (the
+    // window, the worker, the connection check, loading the library, the job's window) weighs on
+    // the ratio; a list of one 1 KB file measures that cost, and the figures below leave it out
+    // on both roads to show the transfer itself.
+    const double plainFixed = Best(plainOne), launcherFixed = Best(launcherOne);
+    wprintf(L"list of one 1 KB file: plain WinINet %.1f ms, launcher %.1f ms\n", 1000.0 * plainFixed,
+            1000.0 * launcherFixed);
+    if (launcherSeconds > launcherFixed && plainSeconds > plainFixed) {
+        const double plainTransfer = megabytes / (plainSeconds - plainFixed);
+        const double launcherTransfer = megabytes / (launcherSeconds - launcherFixed);
+        wprintf(L"50 MB package without the fixed cost of a list: plain %.1f MB/s, launcher %.1f MB/s, ratio %.1f %%\n",
+                plainTransfer, launcherTransfer, 100.0 * launcherTransfer / plainTransfer);
+    }
+    if (!arrived)
+        wprintf(L"some downloads of the launcher path failed\n");
+    return arrived ? 0 : 1;
+}
