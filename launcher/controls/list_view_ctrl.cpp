@@ -205,20 +205,24 @@ void RelayToTooltips(DispCtrlRecord& r, HWND list, UINT message, WPARAM wParam, 
 void FillListViewItems(DispCtrlRecord& r, ListViewData& data)
 {
     HWND list = data.child;
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    AddColumns(r, list);
-    HostVariables vars;
-    data.rows.Fill(ItemNames(r), vars, MessageText(L"KVM1307", 64),
-                   Host().VarText(L"InstallFlow") == L"Choice");
-    RECT first{}, last{};
-    const std::vector<ListViewRow>& rows = data.rows.rows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        last = InsertRow(list, static_cast<int>(i), rows[i]);
-        if (i == 0)
-            first = last;
+    {
+        FillWithoutRedraw held(list);
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        AddColumns(r, list);
+        HostVariables vars;
+        data.rows.Fill(ItemNames(r), vars, MessageText(L"KVM1307", 64),
+                       Host().VarText(L"InstallFlow") == L"Choice");
+        RECT first{}, last{};
+        const std::vector<ListViewRow>& rows = data.rows.rows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            last = InsertRow(list, static_cast<int>(i), rows[i]);
+            if (i == 0)
+                first = last;
+        }
+        if (!rows.empty())
+            SetWindowPos(list, nullptr, 0, 0, first.right, last.bottom + 3,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (!rows.empty())
-        SetWindowPos(list, nullptr, 0, 0, first.right, last.bottom + 3, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     NotifyMainWindow(r, DCN_LISTVIEW);
 }
 
