@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctrl_table.h"
+#include "download_window.h"
 #include "engine_bridge.h"
 #include "engine_protocol.h"
 #include "folder_cleanup.h"
@@ -32,6 +33,19 @@ void CopyBounded(wchar_t (&target)[260], const std::wstring& text)
 {
     wcsncpy(target, text.c_str(), 259);
     target[259] = L'\0';
+}
+
+// The download window for the list; a second request while one is open is ignored. The result
+// tells the download action whether a window (and its worker) runs.
+LRESULT CreateDownloadWindow(HWND window, WPARAM bundle, LPARAM list)
+{
+    if (DownloadDialogWindow())
+        return 0;
+    InitDownloadDialog();
+    return CreateDownloadDialog(reinterpret_cast<const wchar_t*>(bundle), reinterpret_cast<DownloadList*>(list), window,
+                                Shell().childIdCounter++)
+               ? 1
+               : 0;
 }
 
 void DeleteCheckDir()
@@ -229,9 +243,12 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SCRIPT_WAITDLG_MODE3:
     case WM_SCRIPT_CLOSEWAITDLG:
     case WM_SCRIPT_PROGRESSTEXT:
-    case WM_SCRIPT_CREATEDLDLG:
-    case WM_SCRIPT_DESTROYDLDLG:
         return 0;  // the child windows of these requests are not part of this program yet
+    case WM_SCRIPT_CREATEDLDLG:
+        return CreateDownloadWindow(window, wParam, lParam);
+    case WM_SCRIPT_DESTROYDLDLG:
+        DeleteDownloadDialog();
+        return 0;
     default:
         handled = false;
         return 0;
