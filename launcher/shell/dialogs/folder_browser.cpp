@@ -10,7 +10,14 @@ namespace {
 struct BrowseState {
     HWND window = nullptr;
     std::wstring preselect;
+    std::wstring target;    // the folder to select
+    std::wstring selected;  // the folder the browser shows as selected
+    int attempts = 0;
 };
+
+constexpr UINT_PTR kSelectTimer = 0x4B56;
+constexpr UINT kSelectRetryMs = 250;
+constexpr int kSelectAttempts = 8;
 
 BrowseState g_browse;  // interface thread only
 
@@ -38,14 +45,28 @@ BOOL CALLBACK BrowseChildEnumProc(HWND child, LPARAM parent)
     return TRUE;
 }
 
+// The browser may still be filling its tree when it is asked to select a folder and then
+// ignore the request: it is repeated a few times until the folder shows as selected.
+void CALLBACK RetrySelection(HWND browser, UINT, UINT_PTR timer, DWORD)
+{
+    if (_wcsicmp(g_browse.selected.c_str(), g_browse.target.c_str()) == 0 || ++g_browse.attempts > kSelectAttempts) {
+        KillTimer(browser, timer);
+        return;
+    }
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(g_browse.target.c_str()));
+}
+
 void OnInitialized(HWND browser)
 {
     g_browse.window = browser;
     std::wstring start = g_browse.preselect;
     if (!start.empty() && GetFileAttributesW(start.c_str()) == INVALID_FILE_ATTRIBUTES)
         start = FindExistingParent(start);
-    if (!start.empty())
+    if (!start.empty()) {
+        g_browse.target = start;
         SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.c_str()));
+        SetTimer(browser, kSelectTimer, kSelectRetryMs, RetrySelection);
+    }
     CentreOnDesktop(browser);
     if (RightToLeft()) {
         SetWindowLongPtrW(browser, GWL_EXSTYLE, GetWindowLongPtrW(browser, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
@@ -59,7 +80,10 @@ int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM lParam, LPARAM)
         OnInitialized(browser);
     } else if (message == BFFM_SELCHANGED) {
         wchar_t path[MAX_PATH] = {};
-        if (SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(lParam), path))
+        if (!SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(lParam), path))
+            path[0] = L'\0';
+        g_browse.selected = path;
+        if (path[0])
             SendMessageW(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
     }
     return 0;

@@ -406,6 +406,27 @@ HWND WaitForOwnedDialog(HWND owner)
     return found;
 }
 
+// The browser shows the selected path as its status text once the selection is made.
+bool ShowsStatus(HWND browser, const std::wstring& path)
+{
+    struct Search {
+        std::wstring path;
+        bool found = false;
+    } search{path};
+    EnumChildWindows(
+        browser,
+        [](HWND child, LPARAM lParam) __attribute__((stdcall)) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            wchar_t text[MAX_PATH] = {};
+            InternalGetWindowText(child, text, MAX_PATH);
+            if (s->path == text)
+                s->found = true;
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 struct BrowseCase {
     const char* name;
     const wchar_t* preselect;  // below the scratch folder
@@ -427,7 +448,10 @@ TEST_P(FolderBrowser, PreselectedFolderIsChosenWithOk)
     });
     HWND browser = WaitForOwnedDialog(h.mainWindow());
     ASSERT_TRUE(browser);
+    // Filling the tree can keep the browser busy for seconds (it looks at every drive).
+    bool shown = WaitUntil(20000, [&] { return ShowsStatus(browser, dir.file(GetParam().chosen)); });
     SaveScreenshot(browser, L"folder_browser");
+    ASSERT_TRUE(shown);
     ClickButton(browser, IDOK);
     ASSERT_TRUE(Ready(result));
     ASSERT_EQ(1u, h.opened.size());
@@ -451,6 +475,7 @@ TEST(FolderBrowserRefusal, RemovableDriveIsReportedAndNothingChosen)
     });
     HWND browser = WaitForOwnedDialog(h.mainWindow());
     ASSERT_TRUE(browser);
+    ASSERT_TRUE(WaitUntil(20000, [&] { return ShowsStatus(browser, dir.path()); }));
     ClickButton(browser, IDOK);
     HWND error = WaitForDialog(L"Setup error");
     ASSERT_TRUE(error);
