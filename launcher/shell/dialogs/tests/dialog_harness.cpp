@@ -1,6 +1,7 @@
 #include "dialog_harness.h"
 #include <objbase.h>
 #include "dialog_host.h"
+#include "medium_watch.h"
 #include "message_dialog.h"
 #include "test_support.h"
 
@@ -106,6 +107,10 @@ LRESULT CALLBACK DialogHarness::MainProc(HWND window, UINT message, WPARAM wPara
     case shell::WM_VIEW_NOTICEEXPIRED:
         ++g_harness->noticeExpired;
         shell::CloseTimedNotice();
+        return 0;
+    case shell::WM_VIEW_MEDIAPRESENT:
+        ++g_harness->mediumPresent;
+        shell::EndSourceMediumWait();
         return 0;
     case WM_CLOSE:
         shell::CloseTimedNotice();

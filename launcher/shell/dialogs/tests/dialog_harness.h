@@ -32,6 +32,7 @@ public:
     UINT driveType = DRIVE_FIXED;
     std::vector<std::wstring> log;
     int noticeExpired = 0;                           // WM_VIEW_NOTICEEXPIRED seen by the main window
+    int mediumPresent = 0;                           // WM_VIEW_MEDIAPRESENT seen by the main window
 
 private:
     static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
