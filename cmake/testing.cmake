@@ -26,7 +26,9 @@ function(add_wine_gtest name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  set(props TIMEOUT 300)
+  # A crash under Wine ends the process with exit code 0 (the automatic debugger reports it and
+  # exits cleanly): a test passes only when Google Test itself says so.
+  set(props TIMEOUT 300 PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

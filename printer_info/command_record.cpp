@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tessline.h"
 #include "text.h"
 
 namespace tess {
 
 namespace {
 
-constexpr int kNoMemory = 7;
+constexpr int kNoMemory = TESS_NO_MEMORY;
 
 bool fillParam(const node_t& node, cmdparam_t& param);
 
@@ -89,7 +90,7 @@ int flattenParameters(const NodeList& list, cmdparam_t*& array, uint32_t& count)
     array = nullptr;
     count = 0;
     if (list.empty())
-        return 0;
+        return TESS_OK;
     auto* params = static_cast<cmdparam_t*>(calloc(list.size(), sizeof(cmdparam_t)));
     if (!params)
         return kNoMemory;
@@ -101,7 +102,7 @@ int flattenParameters(const NodeList& list, cmdparam_t*& array, uint32_t& count)
     }
     array = params;
     count = static_cast<uint32_t>(list.size());
-    return 0;
+    return TESS_OK;
 }
 
 }  // namespace tess

@@ -2,6 +2,7 @@
 
 #include "lib_path.h"
 #include "logging.h"
+#include "tessline.h"
 
 namespace tess {
 
@@ -29,15 +30,16 @@ int mapTransportResult(int result)
     static const struct {
         int transport;
         int mapped;
-    } kMapping[] = {{9, 12}, {10, 27}, {11, 30}, {12, 32}};
-    if (result >= 0 && result <= 8)
+    } kMapping[] = {{9, TESS_TRANSPORT_9}, {10, TESS_TRANSPORT_10}, {11, TESS_TRANSPORT_11}, {12, TESS_TRANSPORT_TIMEOUT}};
+    // The transport's codes 0 to 8 are the library's own.
+    if (result >= TESS_OK && result <= TESS_PROTOCOL_FAILURE)
         return result;
     for (const auto& row : kMapping) {
         if (row.transport == result)
             return row.mapped;
     }
-    TESS_ERROR(1, L"Illegal norrowErrorCode. [%d]", result);
-    return 1;
+    TESS_ERROR(TESS_FAILURE, L"Illegal norrowErrorCode. [%d]", result);
+    return TESS_FAILURE;
 }
 
 uint32_t composeFlagsWord(uint32_t flags, uint32_t attempt, uint16_t optionBits)
@@ -57,7 +59,7 @@ bool CNorrowMng::ensureLoaded()
         return true;
     wchar_t path[kPathChars];
     if (!getLibPath(kTransportFile, path)) {
-        TESS_ERROR(1, L"getLibPath() failed. dllPath[%ls]", path);
+        TESS_ERROR(TESS_FAILURE, L"getLibPath() failed. dllPath[%ls]", path);
         return false;
     }
     library_ = TransportLibrary::load(path);
@@ -79,13 +81,13 @@ bool CNorrowMng::Initialize(const ResolvedAddress* address, uint32_t connWord, c
         return false;
     auto initialize = library_->function<NorrowInitializeFn>("Initialize");
     if (!initialize) {
-        TESS_ERROR(1, L"GetProcAddress(DLL_FUNC_INITIALIZE) failed.");
+        TESS_ERROR(TESS_FAILURE, L"GetProcAddress(DLL_FUNC_INITIALIZE) failed.");
         library_.reset();
         return false;
     }
     handle_ = initialize(address, connWord, service, operation);
     if (!handle_) {
-        TESS_ERROR(1, L"pInitialize() failed.");
+        TESS_ERROR(TESS_FAILURE, L"pInitialize() failed.");
         library_.reset();
         return false;
     }
@@ -95,12 +97,12 @@ bool CNorrowMng::Initialize(const ResolvedAddress* address, uint32_t connWord, c
 void CNorrowMng::Terminate()
 {
     if (!library_) {
-        TESS_ERROR(1, L"m_dllHandle is NULL.");
+        TESS_ERROR(TESS_FAILURE, L"m_dllHandle is NULL.");
         return;
     }
     auto terminate = library_->function<NorrowTerminateFn>("Terminate");
     if (!terminate) {
-        TESS_ERROR(1, L"GetProcAddress(DLL_FUNC_TERMINATE) failed.");
+        TESS_ERROR(TESS_FAILURE, L"GetProcAddress(DLL_FUNC_TERMINATE) failed.");
         return;
     }
     terminate(handle_);
@@ -113,16 +115,16 @@ int CNorrowMng::SendCommand(const ResolvedAddress* address, const uint32_t (&lin
                             const StepHook* hooks, uint32_t hookCount)
 {
     if (!ensureLoaded()) {
-        TESS_ERROR(1, L"dll load error.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"dll load error.");
+        return TESS_FAILURE;
     }
     if (!handle_) {
-        TESS_ERROR(1, L"Initialize not called.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"Initialize not called.");
+        return TESS_FAILURE;
     }
     auto send = library_->function<NorrowSendCommandFn>("SendCommand");
     if (!send)
-        return 1;
+        return TESS_FAILURE;
     uint32_t flagsPair[2] = {composeFlagsWord(flags, attempt, optionBits), flagsSecond};
     return send(address, linkPair, flagsPair, command, namespaces, 1, responses, responseCount, &responseExpected_,
                 handle_, hooks, hookCount);

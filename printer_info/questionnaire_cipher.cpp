@@ -13,8 +13,8 @@ constexpr size_t kKeyBufferBytes = 128;
 int mapSchemeFailure(int rc)
 {
     if (rc == SEC_MEMORY)
-        return 7;
-    return (rc == SEC_MISSING || rc == SEC_MALFORMED) ? 8 : 1;
+        return TESS_NO_MEMORY;
+    return (rc == SEC_MISSING || rc == SEC_MALFORMED) ? TESS_PROTOCOL_FAILURE : TESS_FAILURE;
 }
 
 bool startResponseCipher(const PairList& pairs, uint32_t& kind, uint32_t& keyIndex)
@@ -34,36 +34,31 @@ int EncryptQuestionnaireData(const TessPLIRecord* source, std::vector<uint8_t>& 
                              const wchar_t* baseKey, const PairList& startPairs, std::wstring& checksum)
 {
     if (!source || !format || !baseKey || (source->size > 0 && !source->data) || source->size < 0) {
-        TESS_ERROR(1, L"invalid parameter. pSrc=%08x, pDest=%08x, pFormat=%08x, pBaseKey=%08x, ppCheckSum=%08x",
+        TESS_ERROR(TESS_FAILURE, L"invalid parameter. pSrc=%08x, pDest=%08x, pFormat=%08x, pBaseKey=%08x, ppCheckSum=%08x",
                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(source)),
                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(&enciphered)),
                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(format)),
                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(baseKey)),
                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(&checksum)));
-        return 1;
+        return TESS_FAILURE;
     }
     std::string key;
     if (!toUtf8(baseKey, key) || key.size() >= kKeyBufferBytes) {
         wipe(key);
-        TESS_ERROR(1, L"UTF8From16() fail");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"UTF8From16() fail");
+        return TESS_FAILURE;
     }
     uint32_t kind = 0, keyIndex = 0;
     if (!startResponseCipher(startPairs, kind, keyIndex)) {
         wipe(key);
-        TESS_ERROR(1, L"getEncryptionParam() fail");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"getEncryptionParam() fail");
+        return TESS_FAILURE;
     }
-    // The questionnaire body is always sent enciphered: a printer asking for kind 0 is refused.
-    if (kind == CIPHER_NONE) {
-        wipe(key);
-        TESS_ERROR(8, L"printer asked for an unenciphered questionnaire body; refused.");
-        return 8;
-    }
+    // Cipher kind 0 is the printer's choice of a body sent as it is, with its size and checksum.
     SecurityMaterial material;
     if (loadSecurityMaterial(material) != MATERIAL_OK) {
         wipe(key);
-        return 8;
+        return TESS_PROTOCOL_FAILURE;
     }
     int rc = ormisecEncrypt(material, key, kind, keyIndex, static_cast<const uint8_t*>(source->data),
                             static_cast<size_t>(source->size), enciphered);
@@ -79,7 +74,7 @@ int EncryptQuestionnaireData(const TessPLIRecord* source, std::vector<uint8_t>& 
         return mapSchemeFailure(rc);
     }
     checksum.assign(hash.begin(), hash.end());
-    return 0;
+    return TESS_OK;
 }
 
 }  // namespace tess

@@ -139,12 +139,12 @@ void CRequest::appendRequest(CRequest* next)
 
 int CRequest::buildAuthAnswer(const PairList&, const wchar_t*, PasswordCallback)
 {
-    return 0;
+    return TESS_OK;
 }
 
 int CRequest::addAuthRequestParams()
 {
-    return 0;
+    return TESS_OK;
 }
 
 bool CRequest::setJobId(const std::wstring& text)
@@ -174,7 +174,7 @@ void CRequest::takeNextJobId()
 
 int CRequest::prepareBody(const std::wstring&, const PairList&, const wchar_t*, BodyCallback)
 {
-    return 0;
+    return TESS_OK;
 }
 
 int CRequest::kind() const
@@ -211,27 +211,27 @@ NodeList CRequest::buildParameterSet() const
 int CRequest::buildRecordFields(cmdspec_t& record) const
 {
     if (!copyField(record.service, 256, service_)) {
-        TESS_ERROR(1, L"failed to copy service-type in request command.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"failed to copy service-type in request command.");
+        return TESS_FAILURE;
     }
     if (!copyField(record.operation, 256, operationName())) {
-        TESS_ERROR(1, L"failed to copy operation in request command.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"failed to copy operation in request command.");
+        return TESS_FAILURE;
     }
-    if (flattenParameters(buildParameterSet(), record.params, record.param_count) != 0) {
-        TESS_ERROR(1, L"failed to set param-set in request command.");
-        return 1;
+    if (flattenParameters(buildParameterSet(), record.params, record.param_count) != TESS_OK) {
+        TESS_ERROR(TESS_FAILURE, L"failed to set param-set in request command.");
+        return TESS_FAILURE;
     }
     record.data = data_.empty() ? nullptr : data_.data();
     record.data_size = static_cast<uint32_t>(data_.size());
     if (!appDataPath_.empty()) {
         if (!copyField(record.app_data_path, 512, appDataPath_)) {
-            TESS_ERROR(1, L"failed to copy AppDataPath in request command.");
-            return 1;
+            TESS_ERROR(TESS_FAILURE, L"failed to copy AppDataPath in request command.");
+            return TESS_FAILURE;
         }
         record.app_data_mode = appDataMode_;
     }
-    return 0;
+    return TESS_OK;
 }
 
 std::unique_ptr<CRequest> CSimpleRequest::clone() const
@@ -259,9 +259,9 @@ int CAuthRequest::addAuthRequestParams()
 {
     SecurityMaterial material;
     if (loadSecurityMaterial(material) != MATERIAL_OK)
-        return 14;
+        return TESS_PASSWORD_UNPREPARED;
     addAuthNode(node_t(L"vbr:zkdatakey3", std::wstring(material.authRequestValue.begin(), material.authRequestValue.end())));
-    return 0;
+    return TESS_OK;
 }
 
 namespace {
@@ -270,9 +270,9 @@ int obtainPassword(const wchar_t* authText, PasswordCallback callback, std::stri
 {
     if (callback) {
         int rc = callback(authText, password);
-        return rc < 0 ? 13 : (rc > 0 ? 14 : 0);
+        return rc < 0 ? TESS_PASSWORD_UNAVAILABLE : (rc > 0 ? TESS_PASSWORD_UNPREPARED : TESS_OK);
     }
-    return toUtf8(authText ? authText : L"", password) ? 0 : 13;
+    return toUtf8(authText ? authText : L"", password) ? TESS_OK : TESS_PASSWORD_UNAVAILABLE;
 }
 
 }  // namespace
@@ -281,27 +281,27 @@ int CAuthRequest::buildAuthAnswer(const PairList& challenge, const wchar_t* auth
 {
     KeyValueList pairs;
     if (!toUtf8(challenge, pairs))
-        return 1;
+        return TESS_FAILURE;
     std::string password;
     if (int rc = obtainPassword(authText, callback, password))
         return rc;
     SecurityMaterial material;
     if (loadSecurityMaterial(material) != MATERIAL_OK) {
         wipe(password);
-        return 14;
+        return TESS_PASSWORD_UNPREPARED;
     }
     std::string answer;
     int rc = authenticationAnswer(material, pairs, password, answer);
     wipe(password);
     if (rc != SEC_OK) {
         TESS_ERROR(rc, L"failed to build the authentication answer.");
-        return 1;
+        return TESS_FAILURE;
     }
     clearAuthParams();
     addAuthNode(node_t(L"vbr:zkdatakey1", std::wstring(material.userName.begin(), material.userName.end())));
     addAuthNode(node_t(L"vbr:zkdatakey2", std::wstring(answer.begin(), answer.end())));
     wipe(answer);
-    return 0;
+    return TESS_OK;
 }
 
 CPliSendQuestionnaireRequest::CPliSendQuestionnaireRequest(const wchar_t* service, uint32_t operationId,
@@ -328,19 +328,19 @@ int CPliSendQuestionnaireRequest::prepareBody(const std::wstring& jobId, const P
                                               const wchar_t* baseKey, BodyCallback callback)
 {
     if (!callback)
-        return 1;
+        return TESS_FAILURE;
     std::vector<uint8_t> enciphered;
     std::wstring checksum;
     std::wstring format = bodyFormat();
     int rc = callback(record_, enciphered, format.c_str(), baseKey, startPairs, checksum);
-    if (rc != 0)
+    if (rc != TESS_OK)
         return rc;
     bool ok = setJobId(jobId) && addParam(L"ormi:datasize", std::to_wstring(enciphered.size())) &&
               addParam(L"vbr:zkdatakey6", checksum) && addParam(L"ormi:continue", L"OFF");
     if (!ok)
-        return 1;
+        return TESS_FAILURE;
     setData(enciphered.data(), enciphered.size());
-    return 0;
+    return TESS_OK;
 }
 
 }  // namespace tess

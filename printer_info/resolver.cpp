@@ -13,7 +13,7 @@ namespace {
 bool copyAddress(wchar_t (&dest)[256], const std::wstring& text)
 {
     if (text.size() >= 256) {
-        TESS_ERROR(1, L"failed to copy str(%ls)", text.c_str());
+        TESS_ERROR(TESS_FAILURE, L"failed to copy str(%ls)", text.c_str());
         return false;
     }
     wmemcpy(dest, text.c_str(), text.size() + 1);
@@ -46,14 +46,14 @@ int mapGetAddrInfoError(int error)
 {
     switch (error) {
     case WSA_NOT_ENOUGH_MEMORY:
-        return 2;
+        return NAME_NO_MEMORY;
     case WSATYPE_NOT_FOUND:
     case WSAHOST_NOT_FOUND:
-        return 32;
+        return NAME_NOT_FOUND;
     case WSATRY_AGAIN:
-        return 31;
+        return NAME_TRY_AGAIN;
     default:
-        return 30;
+        return NAME_LOOKUP_FAILED;
     }
 }
 
@@ -127,8 +127,8 @@ CNameResolver::~CNameResolver()
 int CNameResolver::resolve(const wchar_t* name, uint32_t options, std::vector<ResolvedEntry>* entries)
 {
     if (!name || !entries) {
-        TESS_ERROR(1, L"CNameResolver::resolve:invalid parameter.");
-        return 1;
+        TESS_ERROR(NAME_BAD_ARGUMENT, L"CNameResolver::resolve:invalid parameter.");
+        return NAME_BAD_ARGUMENT;
     }
     TESS_INFO(0, L"CNameResolver::resolve called for tracking name %ls and option 0x%08x.", name, options);
     entries->clear();
@@ -152,13 +152,13 @@ int CNameResolver::resolve(const wchar_t* name, uint32_t options, std::vector<Re
     FreeAddrInfoW(results);
     if ((options & RESOLVE_SINGLE) && entries->size() > 1)
         reduceToOne(options, *entries);
-    return entries->empty() ? 32 : 0;
+    return entries->empty() ? NAME_NOT_FOUND : NAME_RESOLVED;
 }
 
 std::wstring CNameResolver::reverse(const std::wstring& address)
 {
     if (address.empty()) {
-        TESS_ERROR(1, L"CNameResolver::reverse:invalid parameter.");
+        TESS_ERROR(NAME_BAD_ARGUMENT, L"CNameResolver::reverse:invalid parameter.");
         return {};
     }
     uint8_t buffer[128] = {};
@@ -175,13 +175,13 @@ std::wstring CNameResolver::reverse(const std::wstring& address)
 
 int CNameResolver::resolveService(const wchar_t*)
 {
-    return 30;
+    return NAME_LOOKUP_FAILED;
 }
 
 int CNameResolver::lookupService(const wchar_t*)
 {
     int rc = resolveService(L"_printer._tcp");
-    if (rc != 0)
+    if (rc != NAME_RESOLVED)
         TESS_ERROR(rc, L"resolveService() failed.");
     return rc;
 }
@@ -193,7 +193,7 @@ bool CV4Resolver::setupSockaddr(uint8_t (&buffer)[128], int& length, const std::
     in.sin_family = AF_INET;
     size_t converted = 0;
     if (wcstombs_s(&converted, ansi, sizeof ansi, address.c_str(), _TRUNCATE) != 0) {
-        TESS_ERROR(1, L"wcstombs_s failed.");
+        TESS_ERROR(TESS_FAILURE, L"wcstombs_s failed.");
         in.sin_addr.s_addr = INADDR_NONE;
     } else {
         in.sin_addr.s_addr = inet_addr(ansi);
@@ -223,12 +223,12 @@ bool CV6Resolver::setupSockaddr(uint8_t (&buffer)[128], int& length, const std::
 int CBonjourResolver::resolve(const wchar_t* name, uint32_t, std::vector<ResolvedEntry>* entries)
 {
     if (!name || !entries) {
-        TESS_ERROR(1, L"CBonjourResolver::resolve:invalid parameter.");
-        return 1;
+        TESS_ERROR(NAME_BAD_ARGUMENT, L"CBonjourResolver::resolve:invalid parameter.");
+        return NAME_BAD_ARGUMENT;
     }
     entries->clear();
-    TESS_ERROR(30, L"splitBonjourName(%ls) failed.", name);
-    return 30;
+    TESS_ERROR(NAME_LOOKUP_FAILED, L"splitBonjourName(%ls) failed.", name);
+    return NAME_LOOKUP_FAILED;
 }
 
 std::wstring CBonjourResolver::reverse(const std::wstring&)
@@ -292,7 +292,7 @@ bool generateResolver(const TessComConf* conf, ResolvedAddress* record, uint32_t
                       uint32_t (*flagsPair)[2])
 {
     if (!conf || !record || !linkPair || !flagsPair) {
-        TESS_ERROR(1, L"invalid parameter.");
+        TESS_ERROR(TESS_FAILURE, L"invalid parameter.");
         return false;
     }
     *record = ResolvedAddress{};
@@ -307,16 +307,16 @@ bool generateResolver(const TessComConf* conf, ResolvedAddress* record, uint32_t
         return true;
     }
     std::vector<ResolvedEntry> entries;
-    int rc = 30;
+    int rc = NAME_LOOKUP_FAILED;
     {
         std::unique_ptr<CNameResolver> resolver = makeResolver(classifyAddress(address));
         if (!resolver) {
-            TESS_ERROR(1, L"generateResolver() returned null in ormiseq.");
+            TESS_ERROR(TESS_FAILURE, L"generateResolver() returned null in ormiseq.");
             return false;
         }
         rc = resolver->resolve(address.c_str(), RESOLVE_V4 | RESOLVE_V6 | RESOLVE_SINGLE, &entries);
     }
-    if (rc != 0 || entries.empty()) {
+    if (rc != NAME_RESOLVED || entries.empty()) {
         TESS_ERROR(rc, L"could not resolve IP address from bonjour name(%ls).", address.c_str());
         return false;
     }
@@ -328,7 +328,7 @@ bool generateResolver(const TessComConf* conf, ResolvedAddress* record, uint32_t
     } else if (first.family == AF_INET6) {
         record->type = TESS_CONN_IPV6;
     } else {
-        TESS_ERROR(1, L"illegal address family(%d)", first.family);
+        TESS_ERROR(TESS_FAILURE, L"illegal address family(%d)", first.family);
         return false;
     }
     record->scope_id = first.scopeId;

@@ -23,6 +23,17 @@ struct ResolvedEntry {
     uint16_t port = 0;
 };
 
+// Results of a name look-up. They stay inside the library: a failed resolution reaches the
+// caller as TESS_FAILURE.
+enum ResolveResult {
+    NAME_RESOLVED = 0,
+    NAME_BAD_ARGUMENT = 1,
+    NAME_NO_MEMORY = 2,
+    NAME_LOOKUP_FAILED = 30,
+    NAME_TRY_AGAIN = 31,
+    NAME_NOT_FOUND = 32,
+};
+
 enum ResolveOptions : uint32_t {
     RESOLVE_V4 = 0x1,
     RESOLVE_V6 = 0x2,

@@ -23,23 +23,23 @@ struct DetailRow {
 };
 
 const DetailRow kDetails[] = {
-    {L"", 15},
-    {L"ParameterError", 16},
-    {L"NotSupportService", 25},
-    {L"NotSupportOperation", 25},
-    {L"NotStart", 1},
-    {L"IllegalJobID", 23},
-    {L"IllegalOperation", 1},
-    {L"AuthenticationError", 17},
-    {L"AuthenticationSettingRequired", 18},
-    {L"OutOfRange", 19},
-    {L"Suspended", 20},
-    {L"DeviceUseOtherJob", 21},
-    {L"AlreadyStart", 1},
-    {L"Wakeup", 22},
-    {L"Suspended", 20},
-    {L"Initializing", 28},
-    {L"ShuttingDown", 29},
+    {L"", TESS_NG_WITHOUT_DETAIL},
+    {L"ParameterError", TESS_NG_PARAMETER_ERROR},
+    {L"NotSupportService", TESS_NG_NOT_SUPPORTED},
+    {L"NotSupportOperation", TESS_NG_NOT_SUPPORTED},
+    {L"NotStart", TESS_FAILURE},
+    {L"IllegalJobID", TESS_NG_ILLEGAL_JOB_ID},
+    {L"IllegalOperation", TESS_FAILURE},
+    {L"AuthenticationError", TESS_NG_AUTHENTICATION_ERROR},
+    {L"AuthenticationSettingRequired", TESS_NG_AUTHENTICATION_REQUIRED},
+    {L"OutOfRange", TESS_NG_OUT_OF_RANGE},
+    {L"Suspended", TESS_NG_SUSPENDED},
+    {L"DeviceUseOtherJob", TESS_NG_DEVICE_USE_OTHER_JOB},
+    {L"AlreadyStart", TESS_FAILURE},
+    {L"Wakeup", TESS_NG_WAKEUP},
+    {L"Suspended", TESS_NG_SUSPENDED},
+    {L"Initializing", TESS_NG_INITIALIZING},
+    {L"ShuttingDown", TESS_NG_SHUTTING_DOWN},
 };
 
 bool nameMatches(const cmdparam_t& param, const wchar_t* name)
@@ -85,15 +85,15 @@ int copyElement(const CResponseFilter& filter, const wchar_t* element, wchar_t*&
     member = nullptr;
     const wchar_t* value = filter.valueOf(element);
     if (!value) {
-        TESS_DETAIL(10, L"%ls = %ls", element, L"not found");
-        return 10;
+        TESS_DETAIL(TESS_ELEMENT_MISSING, L"%ls = %ls", element, L"not found");
+        return TESS_ELEMENT_MISSING;
     }
     member = heapCopy(value);
     if (!member) {
-        TESS_ERROR(7, L"fail memory allocation");
-        return 7;
+        TESS_ERROR(TESS_NO_MEMORY, L"fail memory allocation");
+        return TESS_NO_MEMORY;
     }
-    return 0;
+    return TESS_OK;
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ int detailCodeOf(const std::wstring& detail)
         if (_wcsicmp(row.text, detail.c_str()) == 0)
             return row.code;
     }
-    return 1;
+    return TESS_FAILURE;
 }
 
 CResponseFilter::~CResponseFilter()
@@ -114,7 +114,7 @@ CResponseFilter::~CResponseFilter()
 
 int CResponseFilter::readOwnText(std::wstring&) const
 {
-    return 0;
+    return TESS_OK;
 }
 
 int CResponseFilter::status() const
@@ -130,7 +130,7 @@ int CResponseFilter::status() const
 int CResponseFilter::detailCode() const
 {
     const wchar_t* value = valueOf(L"ormi:response_detail");
-    return value ? detailCodeOf(value) : 15;
+    return value ? detailCodeOf(value) : TESS_NG_WITHOUT_DETAIL;
 }
 
 std::wstring CResponseFilter::detailText() const
@@ -186,9 +186,9 @@ void CResponseFilter::lookAt(const cmdspec_t* records, uint32_t count)
     count_ = records ? count : 0;
 }
 
-int CResponseFilter::verify(bool)
+int CResponseFilter::verify()
 {
-    return 0;
+    return TESS_OK;
 }
 
 void CResponseFilter::freePairs()
@@ -207,9 +207,9 @@ int CResponseFilter::keepStartPairs()
         auto pairs = std::make_unique<PairList>();
         appendPairsOf(0, pairs.get());
         pairs_ = std::move(pairs);
-        return 0;
+        return TESS_OK;
     } catch (const std::bad_alloc&) {
-        return 7;
+        return TESS_NO_MEMORY;
     }
 }
 
@@ -298,31 +298,31 @@ int CDataSizeFilter::readOwnText(std::wstring& text) const
 {
     const wchar_t* value = valueOf(L"ormi:datasize");
     if (!value)
-        return 10;
+        return TESS_ELEMENT_MISSING;
     if (!*value)
-        return 11;
+        return TESS_ELEMENT_EMPTY;
     text = value;
-    return 0;
+    return TESS_OK;
 }
 
 int CPliServiceFilter::buildResult(const wchar_t* element, wchar_t* buffer, unsigned int* length) const
 {
     if (!buffer || !length)
-        return 6;
+        return TESS_BAD_ARGUMENT;
     const wchar_t* value = valueOf(element);
     if (!value) {
-        TESS_DETAIL(10, L"%ls = %ls", element, L"not found");
-        return 10;
+        TESS_DETAIL(TESS_ELEMENT_MISSING, L"%ls = %ls", element, L"not found");
+        return TESS_ELEMENT_MISSING;
     }
     size_t n = wcslen(value);
     if (n < *length) {
         if (n == 0)
-            return 11;
+            return TESS_ELEMENT_EMPTY;
         wmemcpy(buffer, value, n + 1);
-        return 0;
+        return TESS_OK;
     }
     *length = static_cast<unsigned int>(n + 1);
-    return 9;
+    return TESS_BUFFER_TOO_SMALL;
 }
 
 int CPliEncryptTypeFilter::buildResult(wchar_t* buffer, unsigned int* length) const
@@ -347,12 +347,12 @@ int splitFormatList(const CResponseFilter& filter, TessPLIType* type)
 {
     const wchar_t* value = filter.valueOf(L"ormi:support_data_format");
     if (!value) {
-        TESS_DETAIL(10, L"%ls = %ls", L"ormi:support_data_format", L"not found");
-        return 10;
+        TESS_DETAIL(TESS_ELEMENT_MISSING, L"%ls = %ls", L"ormi:support_data_format", L"not found");
+        return TESS_ELEMENT_MISSING;
     }
     TESS_DETAIL(0, L"%ls = %ls", L"ormi:support_data_format", value);
     if (!*value)
-        return 11;
+        return TESS_ELEMENT_EMPTY;
     std::vector<std::wstring> items;
     try {
         std::wstring text = value;
@@ -365,42 +365,42 @@ int splitFormatList(const CResponseFilter& filter, TessPLIType* type)
             start = comma + 1;
         }
     } catch (const std::bad_alloc&) {
-        return 7;
+        return TESS_NO_MEMORY;
     }
     TessPLIType list = {};
     list.items = static_cast<wchar_t**>(calloc(items.size(), sizeof(wchar_t*)));
     if (!list.items) {
-        TESS_ERROR(7, L"fail memory allocation");
-        return 7;
+        TESS_ERROR(TESS_NO_MEMORY, L"fail memory allocation");
+        return TESS_NO_MEMORY;
     }
     for (const std::wstring& item : items) {
         if (item.empty()) {
             freeFormatList(&list);
-            return 1;
+            return TESS_FAILURE;
         }
         list.items[list.count] = heapCopy(upperCase(item));
         if (!list.items[list.count]) {
-            TESS_ERROR(7, L"fail memory allocation");
+            TESS_ERROR(TESS_NO_MEMORY, L"fail memory allocation");
             freeFormatList(&list);
-            return 7;
+            return TESS_NO_MEMORY;
         }
         ++list.count;
     }
     *type = list;
-    return 0;
+    return TESS_OK;
 }
 
 int CPliSupportFilter::buildResult(TessPLIType* type) const
 {
     if (!type)
-        return 1;
+        return TESS_FAILURE;
     return splitFormatList(*this, type);
 }
 
 int CPLICapabilitiesFilter::buildResult(TessPliCapabilities* caps) const
 {
     if (!caps)
-        return 6;
+        return TESS_BAD_ARGUMENT;
     *caps = TessPliCapabilities{};
     struct {
         const wchar_t* element;
@@ -414,17 +414,17 @@ int CPLICapabilitiesFilter::buildResult(TessPliCapabilities* caps) const
     };
     for (const auto& field : fields) {
         int rc = copyElement(*this, field.element, *field.member);
-        if (rc != 0 && rc != 10) {
+        if (rc != TESS_OK && rc != TESS_ELEMENT_MISSING) {
             tessPliFreeCapabilities(caps);
             return rc;
         }
     }
     int rc = splitFormatList(*this, &caps->support_data_format);
-    if (rc != 0 && rc != 10) {
+    if (rc != TESS_OK && rc != TESS_ELEMENT_MISSING) {
         tessPliFreeCapabilities(caps);
         return rc;
     }
-    return 0;
+    return TESS_OK;
 }
 
 int CPliRawBlockFilter::buildResult(TessPLIRecord* record) const
@@ -457,13 +457,13 @@ int CPliRawBlockFilter::buildResult(TessPLIRecord* record) const
     return *format ? FILTER_RECORD_BUILT : FILTER_EMPTY_FORMAT;
 }
 
-int CPliRawBlockFilter::verify(bool acceptUnchecked)
+int CPliRawBlockFilter::verify()
 {
     if (responseCount() == 0)
-        return 0;
+        return TESS_OK;
     SecurityMaterial material;
     if (loadSecurityMaterial(material) != MATERIAL_OK)
-        return 8;
+        return TESS_PROTOCOL_FAILURE;
     uint32_t total = 0;
     CryptoSession session;
     for (size_t i = 0; i < responseCount(); ++i) {
@@ -471,18 +471,15 @@ int CPliRawBlockFilter::verify(bool acceptUnchecked)
         KeyValueList utf8;
         appendPairsOf(i, &pairs);
         if (!toUtf8(pairs, utf8))
-            return 26;
-        bool unchecked = !findKey(utf8, "vbr:zkdatakey5") && !findKey(utf8, "vbr:zkdatakey6");
-        if (acceptUnchecked && unchecked)
-            continue;
+            return TESS_CHECKSUM_MISMATCH;
         const cmdspec_t* r = responseAt(i);
         bool match = false;
         if (checkBlock(material, utf8, r->data, r->data_size, total, match) != SEC_OK || !match) {
-            TESS_ERROR(26, L"checksum of data block %u does not match.", static_cast<unsigned>(i));
-            return 26;
+            TESS_ERROR(TESS_CHECKSUM_MISMATCH, L"checksum of data block %u does not match.", static_cast<unsigned>(i));
+            return TESS_CHECKSUM_MISMATCH;
         }
     }
-    return 0;
+    return TESS_OK;
 }
 
 }  // namespace tess

@@ -13,8 +13,6 @@
 
 namespace tess {
 
-
-
 // Internal codes that never leave the library.
 enum FilterCode {
     FILTER_FOUND = 30084,
@@ -28,7 +26,7 @@ enum FilterCode {
 
 enum ResponseStatus { RESPONSE_OK = 0, RESPONSE_NG = 1, RESPONSE_OTHER = 2, RESPONSE_MISSING = 3 };
 
-// Code of an ormi:response_detail text (15 for empty, 1 for unknown texts).
+// Code of an ormi:response_detail text (TESS_NG_WITHOUT_DETAIL for empty, TESS_FAILURE for unknown texts).
 int detailCodeOf(const std::wstring& detail);
 
 class CResponseFilter {
@@ -51,7 +49,7 @@ public:
     void forgetResponses();
     // Reads records that the transport still owns; forgetResponses ends the look.
     void lookAt(const cmdspec_t* records, uint32_t count);
-    virtual int verify(bool acceptUnchecked);
+    virtual int verify();
     void freePairs();
     void takePairs(std::unique_ptr<PairList> pairs);
     int keepStartPairs();
@@ -104,12 +102,13 @@ public:
 class CPliRawBlockFilter : public CResponseFilter {
 public:
     int buildResult(TessPLIRecord* record) const;
-    // 0 all blocks match; 26 a checksum mismatch; 8 the security setting is unusable.
-    // With acceptUnchecked a block that carries no checksum at all passes.
-    int verify(bool acceptUnchecked) override;
+    // TESS_OK when every block matches its checksum; TESS_CHECKSUM_MISMATCH when one does not or
+    // carries none; TESS_PROTOCOL_FAILURE when the security setting is unusable.
+    int verify() override;
 };
 
-// Splits ormi:support_data_format into an upper-cased list (10 missing, 11 empty, 1 empty item, 7 memory).
+// Splits ormi:support_data_format into an upper-cased list: TESS_ELEMENT_MISSING, TESS_ELEMENT_EMPTY,
+// TESS_FAILURE for an empty item, TESS_NO_MEMORY.
 int splitFormatList(const CResponseFilter& filter, TessPLIType* type);
 void freeFormatList(TessPLIType* type);
 

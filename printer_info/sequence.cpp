@@ -20,7 +20,7 @@ constexpr wchar_t kNilUuid[] = L"00000000-0000-0000-0000-000000000000";
 
 bool isTimeout(int code)
 {
-    return code == 4 || code == 32;
+    return code == TESS_TIMEOUT || code == TESS_TRANSPORT_TIMEOUT;
 }
 
 bool isSleepingStatus(const wchar_t* status)
@@ -87,7 +87,7 @@ int __cdecl dataSizeHook(const cmdspec_t* response, void* context, void* record)
     std::wstring text;
     int rc = filter->readOwnText(text);
     filter->forgetResponses();
-    if (rc == 10 || rc == 11) {
+    if (rc == TESS_ELEMENT_MISSING || rc == TESS_ELEMENT_EMPTY) {
         *size = 0;
         return 0;
     }
@@ -162,11 +162,11 @@ int CUnitSeq::run(CRequest& request, const TessComConf& conf, CResponseFilter& f
     ResolvedAddress address;
     uint32_t link[2], flags[2];
     if (!transport() || !generateResolver(&conf, &address, &link, &flags))
-        return 1;
+        return TESS_FAILURE;
     if (!transport()->Initialize(&address, conf.type_and_flags, request.serviceName().c_str(),
                                  request.operationName().c_str())) {
-        TESS_ERROR(1, L"Initialize() failed.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"Initialize() failed.");
+        return TESS_FAILURE;
     }
     for (uint32_t attempt = 0;; ++attempt) {
         int result = fullSequence(request, conf, filter, attempt);
@@ -189,32 +189,29 @@ int CUnitSeq::fullSequence(CRequest& request, const TessComConf& conf, CResponse
         return rc;
     }
     int startResult = startStep(request, conf, filter, attempt);
-    std::wstring jobId = startResult == 0 ? filter.jobId() : std::wstring();
-    if (startResult == 0 && jobId.empty())
+    std::wstring jobId = startResult == TESS_OK ? filter.jobId() : std::wstring();
+    if (startResult == TESS_OK && jobId.empty())
         jobId = request.jobIdText();
-    if (jobConfigurationStep(&conf, attempt, jobId, request.serviceName().c_str()) != 0)
-        TESS_ERROR(1, L"CUnitSeq::fullSequence failed at setjobconf, ignoring.");
-    if (startResult != 0) {
+    if (jobConfigurationStep(&conf, attempt, jobId, request.serviceName().c_str()) != TESS_OK)
+        TESS_ERROR(TESS_FAILURE, L"CUnitSeq::fullSequence failed at setjobconf, ignoring.");
+    if (startResult != TESS_OK) {
         TESS_ERROR(startResult, L"CUnitSeq::fullSequence failed at start-request.");
         return startResult;
     }
-    if (jobId.empty()) {
-        if (!requiresJobId())
-            return 0;
-        TESS_ERROR(8, L"start response carries no job id.");
-        return 8;
-    }
-    int bodyResult = request.setJobId(jobId) ? bodyStep(request, conf, filter, attempt) : 1;
+    // Without a job id the job ends after its start, and the start's result is the job's.
+    if (jobId.empty())
+        return TESS_OK;
+    int bodyResult = request.setJobId(jobId) ? bodyStep(request, conf, filter, attempt) : TESS_FAILURE;
     if (isTimeout(bodyResult)) {
         TESS_ERROR(bodyResult, L"CUnitSeq::fullSequence failed at body-request.");
         return bodyResult;
     }
     int endResult = closeJob(request, jobId, conf, attempt);
-    if (bodyResult != 0) {
+    if (bodyResult != TESS_OK) {
         TESS_ERROR(bodyResult, L"CUnitSeq::fullSequence failed at body-request.");
         return bodyResult;
     }
-    if (endResult != 0)
+    if (endResult != TESS_OK)
         TESS_ERROR(endResult, L"CUnitSeq::fullSequence failed at end-request.");
     return endResult;
 }
@@ -223,7 +220,7 @@ int CUnitSeq::closeJob(CRequest& request, const std::wstring& jobId, const TessC
 {
     CSimpleRequest end(request.serviceName().c_str(), request.operationId(), jobDescription(), STEP_END);
     if (!end.setJobId(jobId))
-        return 1;
+        return TESS_FAILURE;
     CResponseFilter endFilter;
     return endStep(end, conf, endFilter, attempt);
 }
@@ -234,44 +231,44 @@ int CUnitSeq::PreCheck(const TessComConf& conf, CRequest& request, uint32_t atte
     if ((service == L"print" && request.operationId() == OP_GET_STATUS && !(mode() & MODE_FLAG_BIT17)) ||
         (service == L"maintenance" && request.operationId() == OP_CANCEL_JOB)) {
         TESS_INFO(0, L"PreCheck through by serv/op: %ls/%u", service.c_str(), request.operationId());
-        return 0;
+        return TESS_OK;
     }
     uint32_t type = conf.type_and_flags & TESS_CONN_TYPE_MASK;
     bool checked = ((type == 3 || type == 5) && (mode() & MODE_PRECHECK_USB)) ||
                    ((type == 1 || type == 2 || type == 4) && (mode() & MODE_PRECHECK_NETWORK));
     if (!checked) {
         TESS_INFO(0, L"PreCheck through by conntype/mode: %d/%#x", static_cast<int>(type), mode());
-        return 0;
+        return TESS_OK;
     }
     if (conf.type_and_flags & TESS_CONN_SKIP_PRECHECK) {
         TESS_INFO(0, L"PreCheck through by override switch");
-        return 0;
+        return TESS_OK;
     }
     std::wstring uuid = newJobDescription();
     CSimpleRequest status(L"print", OP_GET_STATUS, uuid.c_str(), STEP_START);
     status.setPreCheck(true);
     CResponseFilter statusFilter;
     int rc = send(status, conf, statusFilter, attempt, nullptr, 0);
-    if (rc != 0) {
+    if (rc != TESS_OK) {
         if ((mode() & MODE_IGNORE_PRECHECK_FAILURE) || (conf.type_and_flags & TESS_CONN_IGNORE_PRECHECK_FAILURE)) {
             TESS_INFO(rc, L"PreCheck failed with code %d, but ignored by mode-setting.", rc);
-            return 0;
+            return TESS_OK;
         }
         return rc;
     }
     if (statusFilter.status() != RESPONSE_OK) {
-        TESS_ERROR(1, L"received non-OK response in PreCheck.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"received non-OK response in PreCheck.");
+        return TESS_FAILURE;
     }
     const wchar_t* value = statusFilter.valueOf(L"ormi:status");
     if (!value || !*value) {
-        TESS_ERROR(1, L"status not found in response, in PreCheck.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"status not found in response, in PreCheck.");
+        return TESS_FAILURE;
     }
     if (isSleepingStatus(value))
-        return 0;
-    TESS_ERROR(2, L"PreCheck blocks farther process: status=%ls", value);
-    return 2;
+        return TESS_OK;
+    TESS_ERROR(TESS_PRINTER_BUSY, L"PreCheck blocks farther process: status=%ls", value);
+    return TESS_PRINTER_BUSY;
 }
 
 int CUnitSeq::startHooks(StepHook (&hooks)[2]) const
@@ -321,7 +318,7 @@ int CUnitSeq::startStep(CRequest& request, const TessComConf& conf, CResponseFil
 
 int CUnitSeq::bodyStep(CRequest&, const TessComConf&, CResponseFilter&, uint32_t)
 {
-    return 0;
+    return TESS_OK;
 }
 
 int CUnitSeq::endStep(CRequest& request, const TessComConf& conf, CResponseFilter& filter, uint32_t attempt)
@@ -335,29 +332,29 @@ int CUnitSeq::jobConfigurationStep(const TessComConf* conf, uint32_t attempt, co
                                    const wchar_t* service)
 {
     if (jobId.empty() || jobConfiguration_.empty())
-        return 0;
+        return TESS_OK;
     if (!conf || !service) {
-        TESS_ERROR(1, L"pDevInfo and/or pService is NULL.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"pDevInfo and/or pService is NULL.");
+        return TESS_FAILURE;
     }
     CSimpleRequest request(service, OP_SET_JOB_CONFIGURATION, jobDescription(), STEP_BODY);
     if (!request.setJobId(jobId)) {
-        TESS_ERROR(1, L"setJobId failed.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"setJobId failed.");
+        return TESS_FAILURE;
     }
     if (!request.addParam(jobConfiguration_)) {
-        TESS_ERROR(1, L"addParam failed.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"addParam failed.");
+        return TESS_FAILURE;
     }
     CResponseFilter filter;
     int rc = send(request, *conf, filter, attempt, nullptr, 0);
-    if (rc != 0)
+    if (rc != TESS_OK)
         return rc;
     if (filter.status() != RESPONSE_OK) {
-        TESS_ERROR(1, L"received non-OK response in SetJobConfigurationResponse.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"received non-OK response in SetJobConfigurationResponse.");
+        return TESS_FAILURE;
     }
-    return 0;
+    return TESS_OK;
 }
 
 int CUnitSeq::authenticationStep(CRequest& request, const TessComConf& conf, CResponseFilter& filter,
@@ -365,24 +362,24 @@ int CUnitSeq::authenticationStep(CRequest& request, const TessComConf& conf, CRe
 {
     std::unique_ptr<CRequest> challenge = request.clone();
     if (!challenge)
-        return 7;
+        return TESS_NO_MEMORY;
     challenge->setStep(STEP_START);
     if (int rc = challenge->addAuthRequestParams()) {
         TESS_ERROR(rc, L"CUnitSeq failed.");
         return rc;
     }
     int rc = CUnitSeq::startStep(*challenge, conf, filter, attempt);
-    if (rc == 15) {
+    if (rc == TESS_NG_WITHOUT_DETAIL) {
         PairList pairs;
         filter.appendPairsOf(0, &pairs);
         return request.buildAuthAnswer(pairs, authText(), passwordCallback_);
     }
-    if (rc == 0) {
-        TESS_ERROR(1, L"CUnitSeq received unexpected response.");
+    if (rc == TESS_OK) {
+        TESS_ERROR(TESS_FAILURE, L"CUnitSeq received unexpected response.");
         std::wstring jobId = filter.jobId();
         if (!jobId.empty())
             closeJob(request, jobId, conf, attempt);
-        return 1;
+        return TESS_FAILURE;
     }
     return rc;
 }
@@ -391,17 +388,17 @@ int CUnitSeq::jobStart(CRequest& request, const TessComConf& conf, CResponseFilt
 {
     std::unique_ptr<CRequest> start = request.clone();
     if (!start)
-        return 7;
+        return TESS_NO_MEMORY;
     start->setStep(STEP_START);
     for (const node_t& node : startParams_)
         start->addNode(node);
     int rc = CUnitSeq::startStep(*start, conf, filter, attempt);
     start.reset();
-    if (rc != 0)
+    if (rc != TESS_OK)
         return rc;
     std::wstring jobId = filter.jobId();
     if (!jobId.empty() && !request.setJobId(jobId))
-        return 1;
+        return TESS_FAILURE;
     return filter.keepStartPairs();
 }
 
@@ -423,7 +420,7 @@ int CUnitSeq::sendChain(CRequest& request, const TessComConf& conf, CResponseFil
         if (int rc = send(*r, conf, filter, attempt, hooks, static_cast<uint32_t>(n)))
             return rc;
     }
-    return 0;
+    return TESS_OK;
 }
 
 int CUnitSeq::send(CRequest& request, const TessComConf& conf, CResponseFilter& filter, uint32_t attempt,
@@ -432,7 +429,7 @@ int CUnitSeq::send(CRequest& request, const TessComConf& conf, CResponseFilter& 
     ResolvedAddress address;
     uint32_t link[2], flags[2];
     if (!transport() || !generateResolver(&conf, &address, &link, &flags))
-        return 1;
+        return TESS_FAILURE;
     uint32_t word = 0;
     if (mode() & MODE_FLAG_BIT16)
         word |= 0x10000;
@@ -443,7 +440,7 @@ int CUnitSeq::send(CRequest& request, const TessComConf& conf, CResponseFilter& 
     NamespacePair ns = {L"vbr", uri.c_str()};
     cmdspec_autoptr command;
     if (request.flatten(command) != 0)
-        return 1;
+        return TESS_FAILURE;
     std::wstring service = request.serviceName();
     std::wstring operation = request.operationName();
     TESS_INFO(0, L"[START] %ls/%ls", service.c_str(), operation.c_str());
@@ -458,7 +455,7 @@ int CUnitSeq::send(CRequest& request, const TessComConf& conf, CResponseFilter& 
         TESS_ERROR(raw, L"CNorrowMng::SendCommand failed.");
         return mapTransportResult(raw);
     }
-    int result = 0;
+    int result = TESS_OK;
     switch (filter.status()) {
     case RESPONSE_OK:
         TESS_INFO(0, L"[RESULT] OK");
@@ -469,19 +466,19 @@ int CUnitSeq::send(CRequest& request, const TessComConf& conf, CResponseFilter& 
         break;
     case RESPONSE_MISSING: {
         bool expected = transport()->responseExpected() == 0;
-        result = expected ? 0 : 8;
+        result = expected ? TESS_OK : TESS_PROTOCOL_FAILURE;
         TESS_LOG(expected ? LOG_INFO : LOG_ERROR, result, L"[RESULT] no response:%ls",
                  expected ? L"expected" : L"unexpected");
         break;
     }
     default:
-        TESS_ERROR(8, L"[RESULT] unknown");
-        result = 8;
+        TESS_ERROR(TESS_PROTOCOL_FAILURE, L"[RESULT] unknown");
+        result = TESS_PROTOCOL_FAILURE;
         break;
     }
-    if (result != 0)
+    if (result != TESS_OK)
         return result;
-    return request.postProcessor() ? request.postProcessor()->process(filter, request) : 0;
+    return request.postProcessor() ? request.postProcessor()->process(filter, request) : TESS_OK;
 }
 
 int CJobSeq::startStep(CRequest& request, const TessComConf& conf, CResponseFilter& filter, uint32_t attempt)

@@ -92,8 +92,6 @@ public:
                      const StepHook* hooks, uint32_t hookCount);
     virtual int authenticationStep(CRequest& request, const TessComConf& conf, CResponseFilter& filter,
                                    uint32_t attempt);
-    // Job sequences need the printer's job id from a successful start.
-    virtual bool requiresJobId() const { return false; }
 
 protected:
     int startHooks(StepHook (&hooks)[2]) const;
@@ -108,7 +106,7 @@ protected:
 class CSimpleSeq : public CUnitSeq {
 public:
     using CUnitSeq::CUnitSeq;
-    int authenticationStep(CRequest&, const TessComConf&, CResponseFilter&, uint32_t) override { return 0; }
+    int authenticationStep(CRequest&, const TessComConf&, CResponseFilter&, uint32_t) override { return TESS_OK; }
 };
 
 class CJobSeq : public CUnitSeq {
@@ -116,8 +114,7 @@ public:
     using CUnitSeq::CUnitSeq;
     int startStep(CRequest& request, const TessComConf& conf, CResponseFilter& filter, uint32_t attempt) override;
     int bodyStep(CRequest& request, const TessComConf& conf, CResponseFilter& filter, uint32_t attempt) override;
-    int authenticationStep(CRequest&, const TessComConf&, CResponseFilter&, uint32_t) override { return 0; }
-    bool requiresJobId() const override { return true; }
+    int authenticationStep(CRequest&, const TessComConf&, CResponseFilter&, uint32_t) override { return TESS_OK; }
 };
 
 class CJobAuthSeq : public CJobSeq {

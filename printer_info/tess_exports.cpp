@@ -30,11 +30,11 @@ int guarded(Body&& body)
     try {
         return body();
     } catch (const std::bad_alloc&) {
-        TESS_ERROR(7, L"out of memory.");
-        return 7;
+        TESS_ERROR(TESS_NO_MEMORY, L"out of memory.");
+        return TESS_NO_MEMORY;
     } catch (...) {
-        TESS_ERROR(1, L"unexpected failure.");
-        return 1;
+        TESS_ERROR(TESS_FAILURE, L"unexpected failure.");
+        return TESS_FAILURE;
     }
 }
 
@@ -74,7 +74,7 @@ int PliStepCallback(const wchar_t*, int, void* userData)
         return 0;
     double spent = secondsNow() - limit->start;
     if (spent > limit->limit) {
-        TESS_ERROR(1, L"pliseq callback spending time:%f", spent);
+        TESS_ERROR(TESS_FAILURE, L"pliseq callback spending time:%f", spent);
         return 1;
     }
     TESS_DETAIL(0, L"pliseq callback");
@@ -112,36 +112,36 @@ int buildHints(const PairList* pairs, TessPLIHint** hints, int* count)
     *count = 0;
     size_t n = pairs ? pairs->size() : 0;
     if (n == 0)
-        return 0;
+        return TESS_OK;
     auto* array = static_cast<TessPLIHint*>(calloc(n, sizeof(TessPLIHint)));
     if (!array)
-        return 7;
+        return TESS_NO_MEMORY;
     for (size_t i = 0; i < n; ++i) {
         std::string key, value;
         if (!toUtf8((*pairs)[i].first, key) || !toUtf8((*pairs)[i].second, value)) {
             free(array);
-            return 1;
+            return TESS_FAILURE;
         }
         copyHintHalf(array[i].key, key);
         copyHintHalf(array[i].value, value);
     }
     *hints = array;
     *count = static_cast<int>(n);
-    return 0;
+    return TESS_OK;
 }
 
 int mapRecordBuild(int rc)
 {
     if (rc == FILTER_RECORD_BUILT)
-        return 0;
-    return rc == FILTER_NO_MEMORY ? 7 : 1;
+        return TESS_OK;
+    return rc == FILTER_NO_MEMORY ? TESS_NO_MEMORY : TESS_FAILURE;
 }
 
 int getPli(TessComConf* conf, const wchar_t* authText, const wchar_t* format, TessPLIRecord* record,
            TessPLIHint** hints, int* hintCount)
 {
     if (!conf || !authText || !format || !*format || !record || !hints || !hintCount)
-        return 6;
+        return TESS_BAD_ARGUMENT;
     *record = TessPLIRecord{};
     *hints = nullptr;
     *hintCount = 0;
@@ -153,20 +153,21 @@ int getPli(TessComConf* conf, const wchar_t* authText, const wchar_t* format, Te
         seq = std::make_unique<CJobSeq>(authText);
     std::unique_ptr<CRequest> request = makeRequest(*seq, OP_RESOURCE_RECEIVE, STEP_BODY);
     if (!request->addParam(L"ormi:format", lowered))
-        return 1;
+        return TESS_FAILURE;
     CPliRawBlockFilter filter;
     PliTimeLimit limit;
     limit.attach(*seq);
     int rc = seq->run(*request, *conf, filter);
-    if (rc != 0)
+    if (rc != TESS_OK)
         return rc;
-    // A "CLEARTEXT=" password lets blocks without any checksum pass, never a block whose checksum is wrong.
-    bool acceptUnchecked = wcsstr(authText, L"CLEARTEXT=") != nullptr;
-    rc = filter.verify(acceptUnchecked);
-    if (rc != 0)
-        return rc;
+    // A "CLEARTEXT=" password asks for the blocks as they came, without checksum verification.
+    if (!wcsstr(authText, L"CLEARTEXT=")) {
+        rc = filter.verify();
+        if (rc != TESS_OK)
+            return rc;
+    }
     rc = mapRecordBuild(filter.buildResult(record));
-    if (rc != 0)
+    if (rc != TESS_OK)
         return rc;
     return buildHints(filter.pairs(), hints, hintCount);
 }
@@ -174,21 +175,21 @@ int getPli(TessComConf* conf, const wchar_t* authText, const wchar_t* format, Te
 int mapDecipherFailure(int rc)
 {
     if (rc == SEC_MEMORY)
-        return 7;
-    return (rc == SEC_MISSING || rc == SEC_MALFORMED) ? 8 : 1;
+        return TESS_NO_MEMORY;
+    return (rc == SEC_MISSING || rc == SEC_MALFORMED) ? TESS_PROTOCOL_FAILURE : TESS_FAILURE;
 }
 
 int unobfuscate(const TessPLIRecord* in, TessPLIRecord* out, const wchar_t* keyText, const TessPLIHint* hints,
                 unsigned int count)
 {
     if (!in || !out || !keyText || !hints || count == 0 || in->size < 0 || (in->size > 0 && !in->data))
-        return 6;
+        return TESS_BAD_ARGUMENT;
     out->data = nullptr;
     out->size = 0;
     std::string key;
     if (!toUtf8(keyText, key) || key.size() >= kKeyBufferBytes) {
         wipe(key);
-        return 1;
+        return TESS_FAILURE;
     }
     KeyValueList list;
     for (unsigned int i = 0; i < count; ++i)
@@ -198,7 +199,7 @@ int unobfuscate(const TessPLIRecord* in, TessPLIRecord* out, const wchar_t* keyT
     auto* plain = static_cast<uint8_t*>(malloc(capacity));
     if (!plain) {
         wipe(key);
-        return 7;
+        return TESS_NO_MEMORY;
     }
     SecurityMaterial material;
     int rc = SEC_MISSING;
@@ -215,13 +216,13 @@ int unobfuscate(const TessPLIRecord* in, TessPLIRecord* out, const wchar_t* keyT
     }
     out->data = plain;
     out->size = static_cast<int>(reported);
-    return 0;
+    return TESS_OK;
 }
 
 int sendQuestionnaire(TessComConf* conf, const wchar_t* authText, const TessPLIRecord* data)
 {
     if (!conf || !authText || !data || !data->format || data->size < 0 || (data->size > 0 && !data->data))
-        return 6;
+        return TESS_BAD_ARGUMENT;
     std::unique_ptr<CSequence> seq;
     if (*authText)
         seq = std::make_unique<CJobAuthWithEncryptSeq>(authText);
@@ -230,7 +231,7 @@ int sendQuestionnaire(TessComConf* conf, const wchar_t* authText, const TessPLIR
     CPliSendQuestionnaireRequest request(kService, OP_RESOURCE_SEND, seq->jobDescription(), STEP_BODY, data);
     seq->setBodyCallback(EncryptQuestionnaireData, authText);
     if (!request.addParam(L"ormi:format", data->format))
-        return 1;
+        return TESS_FAILURE;
     PliTimeLimit limit;
     limit.attach(*seq);
     CResponseFilter filter;
@@ -246,48 +247,48 @@ extern "C" {
 
 int __cdecl tessQueryPLIType(TessComConf* conf, TessPLIType* type)
 {
-    return guarded([&] {
+    return guarded([&]() -> int {
         if (!conf || !type)
-            return 6;
+            return TESS_BAD_ARGUMENT;
         *type = TessPLIType{};
         CPliSupportFilter filter;
         int rc = runCapabilityQuery(conf, filter);
-        return rc ? rc : filter.buildResult(type);
+        return rc != TESS_OK ? rc : filter.buildResult(type);
     });
 }
 
 int __cdecl tessQueryEncryptType(TessComConf* conf, wchar_t* buffer, unsigned int* length)
 {
-    return guarded([&] {
+    return guarded([&]() -> int {
         if (!conf)
-            return 6;
+            return TESS_BAD_ARGUMENT;
         CPliEncryptTypeFilter filter;
         int rc = runCapabilityQuery(conf, filter);
-        return rc ? rc : filter.buildResult(buffer, length);
+        return rc != TESS_OK ? rc : filter.buildResult(buffer, length);
     });
 }
 
 int __cdecl tessQueryAuthType(TessComConf* conf, wchar_t* buffer, unsigned int* length)
 {
-    return guarded([&] {
+    return guarded([&]() -> int {
         if (!conf)
-            return 6;
+            return TESS_BAD_ARGUMENT;
         CPliServiceFilter filter;
         int rc = runCapabilityQuery(conf, filter);
-        return rc ? rc : filter.buildResult(L"vbr:auth_type", buffer, length);
+        return rc != TESS_OK ? rc : filter.buildResult(L"vbr:auth_type", buffer, length);
     });
 }
 
 int __cdecl tessPliGetCapabilities(TessComConf* conf, TessPliCapabilities* caps)
 {
-    return guarded([&] {
+    return guarded([&]() -> int {
         if (!conf)
-            return 6;
+            return TESS_BAD_ARGUMENT;
         if (caps)
             *caps = TessPliCapabilities{};
         CPLICapabilitiesFilter filter;
         int rc = runCapabilityQuery(conf, filter);
-        return rc ? rc : filter.buildResult(caps);
+        return rc != TESS_OK ? rc : filter.buildResult(caps);
     });
 }
 
@@ -327,13 +328,13 @@ void __cdecl tessPLIFreeHint(TessPLIHint* hints)
 int __cdecl tessFreePLIType(TessPLIType* type)
 {
     freeFormatList(type);
-    return 0;
+    return TESS_OK;
 }
 
 int __cdecl tessPliFreeCapabilities(TessPliCapabilities* caps)
 {
     if (!caps)
-        return 0;
+        return TESS_OK;
     wchar_t** texts[] = {&caps->auth_type, &caps->encryption_type, &caps->questionnaire_record_type,
                          &caps->questionnaire_type, &caps->agreement_type};
     for (wchar_t** text : texts) {
@@ -341,7 +342,7 @@ int __cdecl tessPliFreeCapabilities(TessPliCapabilities* caps)
         *text = nullptr;
     }
     freeFormatList(&caps->support_data_format);
-    return 0;
+    return TESS_OK;
 }
 
 }  // extern "C"

@@ -58,6 +58,42 @@ typedef struct TessPliCapabilities {
     TessPLIType support_data_format;
 } TessPliCapabilities;
 
+// Results of the tess functions: one code space for every export. The numbers are what
+// callers compare against and never change.
+enum TessResult {
+    TESS_OK = 0,
+    TESS_FAILURE = 1,                   // an object, parameter, address, transport or filter failed
+    TESS_PRINTER_BUSY = 2,              // the pre-check found a status other than idle or sleep
+    TESS_TRANSPORT_3 = 3,               // transport result 3, passed through
+    TESS_TIMEOUT = 4,                   // transport time-out; the run loop retries it
+    TESS_TRANSPORT_5 = 5,               // transport result 5, passed through
+    TESS_BAD_ARGUMENT = 6,
+    TESS_NO_MEMORY = 7,
+    TESS_PROTOCOL_FAILURE = 8,          // cipher or hash failure, a response missing or neither OK nor NG
+    TESS_BUFFER_TOO_SMALL = 9,          // the needed length, NUL included, is written back
+    TESS_ELEMENT_MISSING = 10,
+    TESS_ELEMENT_EMPTY = 11,
+    TESS_TRANSPORT_9 = 12,              // transport result 9
+    TESS_PASSWORD_UNAVAILABLE = 13,
+    TESS_PASSWORD_UNPREPARED = 14,
+    TESS_NG_WITHOUT_DETAIL = 15,        // "NG" with an empty or missing detail: also the printer's challenge
+    TESS_NG_PARAMETER_ERROR = 16,
+    TESS_NG_AUTHENTICATION_ERROR = 17,
+    TESS_NG_AUTHENTICATION_REQUIRED = 18,
+    TESS_NG_OUT_OF_RANGE = 19,
+    TESS_NG_SUSPENDED = 20,
+    TESS_NG_DEVICE_USE_OTHER_JOB = 21,
+    TESS_NG_WAKEUP = 22,
+    TESS_NG_ILLEGAL_JOB_ID = 23,
+    TESS_NG_NOT_SUPPORTED = 25,         // service or operation not supported
+    TESS_CHECKSUM_MISMATCH = 26,        // a received data block does not match its checksum
+    TESS_TRANSPORT_10 = 27,             // transport result 10
+    TESS_NG_INITIALIZING = 28,
+    TESS_NG_SHUTTING_DOWN = 29,
+    TESS_TRANSPORT_11 = 30,             // transport result 11
+    TESS_TRANSPORT_TIMEOUT = 32,        // transport result 12; retried like TESS_TIMEOUT
+};
+
 enum TessConnectionFlags {
     TESS_CONN_TYPE_MASK = 0xFFFF,
     TESS_CONN_IPV4 = 1,

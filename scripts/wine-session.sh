@@ -1,4 +1,4 @@
-# Sourced by scripts/test and scripts/run: one Wine prefix per build tree, one persistent
+# Sourced by scripts/test, scripts/run and scripts/bench: one Wine prefix per build tree, one persistent
 # wineserver, an Xvfb display when there is none, and clean-up by process id on exit.
 # Expects BUILD_DIR to be set.
 WINE_PIDS=()

@@ -70,18 +70,35 @@ void InstallerApp::Run()
             if (switches_.hasKeyPath)
                 ReadCallerKey();
             suite::LoadInstalledDevices();
-            LoadMessages();
-            if (!Seams().hasAdminRights())
-                ReportMissingRights();
-            else if (switches_.confirmAutoSend)
-                ConfirmAutoSend();
-            else if (DecideUninstallAndAsk())
-                InstallOrUninstall();
-            FinalMessage();
+            if (IsAbsoluteFolder(programFolder_))
+                Work();
+            else
+                ReportUnknownProgramFolder();
         }
     }
     if (switches_.hasKeyPath)
         suite::WriteMachineDword(switches_.keyPath.c_str(), kCompletedValue, 1);
+}
+
+void InstallerApp::Work()
+{
+    LoadMessages();
+    if (!Seams().hasAdminRights())
+        ReportMissingRights();
+    else if (switches_.confirmAutoSend)
+        ConfirmAutoSend();
+    else if (DecideUninstallAndAsk())
+        InstallOrUninstall();
+    FinalMessage();
+}
+
+// Without its own folder the installer would take SETUP.INI and the catalogue from wherever
+// the current folder is: it refuses instead. There is no catalogue to take the text from.
+void InstallerApp::ReportUnknownProgramFolder()
+{
+    MessageBoxW(nullptr, L"The setup program cannot find its own folder and stops without changes.", L"Setup",
+                MB_OK | MB_ICONERROR);
+    success_ = false;
 }
 
 bool InstallerApp::TakeRunMutex()
@@ -254,16 +271,17 @@ void InstallerApp::RealPass()
         RestoreKeptValues();
     if (passed && uninstall_)
         AfterUninstall();
-    if (passed && !uninstall_)
-        AfterInstall();
+    // A system found unsupported after the pass ends the run here: no writes, no EXEC program.
+    if (passed && !uninstall_ && !AfterInstall())
+        return;
     if (!uninstall_ && !exec_.empty())
         RunAndWait(QuotedProgram(exec_), Seams().settleDelayMs);
 }
 
-void InstallerApp::AfterInstall()
+bool InstallerApp::AfterInstall()
 {
     if (IsOsUnsupported(osKnown_ ? &os_ : nullptr))
-        return;
+        return false;
     suite::WriteInstallDate();
     suite::SaveInstalledDevices();
     suite::WriteNewDeviceDefaults(switches_.mode);
@@ -276,6 +294,7 @@ void InstallerApp::AfterInstall()
     suite::WriteDwordValue(HKEY_LOCAL_MACHINE, suite::kStoreKey, L"PRIMARY_LANGID", callerPrimary_);
     suite::WriteDwordValue(HKEY_LOCAL_MACHINE, suite::kStoreKey, L"SUB_LANGID", callerSub_);
     CreateDataFolder(InstallerDataFolder());
+    return true;
 }
 
 void InstallerApp::AfterUninstall()

@@ -22,6 +22,8 @@ public:
     bool succeeded() const { return success_; }
 
 private:
+    void Work();
+    void ReportUnknownProgramFolder();
     bool TakeRunMutex();
     void ReadCallerKey();
     void LoadMessages();
@@ -36,7 +38,8 @@ private:
     bool CloseSurveyProgramsAndProbe();
     bool RunPass(UINT flags, PSP_FILE_CALLBACK_W callback, void* context);
     void RealPass();
-    void AfterInstall();
+    // False when the system turned out unsupported: the run then ends without further writes.
+    bool AfterInstall();
     void AfterUninstall();
     void FinalMessage();
 
@@ -60,5 +63,6 @@ private:
     bool success_ = true;
 };
 
-// Folder of the running program up to and including its last backslash or colon.
+// Folder of the running program up to and including its last backslash or colon; empty when
+// it cannot be read.
 std::wstring InstallerProgramFolder();

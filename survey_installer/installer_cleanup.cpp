@@ -4,7 +4,9 @@
 #include <sddl.h>
 #include <shlobj.h>
 #include <shellapi.h>
+#include <cwctype>
 
+#include "installer_seams.h"
 #include "suite_registry.h"
 #include "system_library.h"
 
@@ -45,6 +47,13 @@ void DeleteStoreIn64BitView()
 
 }  // namespace
 
+bool IsAbsoluteFolder(const std::wstring& path)
+{
+    bool drive = path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+    bool share = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
+    return drive || share;
+}
+
 const wchar_t* DataFolderSecurity()
 {
     return kDataFolderSddl;
@@ -53,7 +62,7 @@ const wchar_t* DataFolderSecurity()
 std::wstring InstallerDataFolder()
 {
     wchar_t base[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base)))
+    if (FAILED(Seams().getFolderPath(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base)))
         base[0] = L'\0';
     std::wstring path = base;
     if (!path.empty() && path.back() != L'\\')
@@ -76,7 +85,8 @@ void CreateDataFolder(const std::wstring& path)
 
 void DeleteFolderTree(const std::wstring& path)
 {
-    if (path.size() < 4)  // never a drive root or an empty path
+    // Never a drive root, an empty path or a path relative to whatever folder is current.
+    if (path.size() < 4 || !IsAbsoluteFolder(path))
         return;
     std::wstring from = path + L'\0';  // the list ends with a double NUL
     SHFILEOPSTRUCTW op = {};

@@ -3,15 +3,27 @@
 #include "language_table.h"
 #include "message_catalog.h"
 
+namespace {
+
+const wchar_t* const kKeptKeys[] = {L"PSVI03", L"PSVI04", L"PSVI05", L"PSVI08"};
+
+}  // namespace
+
 void InstallerMessages::Load(const std::wstring& programFolder, LANGID languageId)
 {
     path_ = programFolder + L"RES\\MESSAGE\\" + survey::LanguageFolderForId(languageId) + L"\\MESSAGE.INI";
     rightToLeft_ = survey::ReadRightToLeftInteger(path_);
+    kept_.clear();
     appName_ = Text(L"APPNAME");
+    for (const wchar_t* key : kKeptKeys)
+        kept_[key] = Text(key);
 }
 
 std::wstring InstallerMessages::Text(const wchar_t* key) const
 {
+    auto kept = kept_.find(key);
+    if (kept != kept_.end())
+        return kept->second;
     return survey::ReadMessageString(path_, key, survey::MessageForm::Plain, survey::kNoOutputLimit);
 }
 

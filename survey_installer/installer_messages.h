@@ -1,13 +1,15 @@
 // The installer's texts from MESSAGE.INI and its message boxes.
 #pragma once
 #include <windows.h>
+#include <map>
 #include <string>
 
 std::wstring FillPlaceholders(const std::wstring& text, const std::wstring& value, int most);
 
 class InstallerMessages {
 public:
-    // programFolder ends with a backslash; languageId picks the language folder.
+    // programFolder ends with a backslash; languageId picks the language folder. The texts of
+    // the final and the in-use messages are read here: an uninstall may remove the catalogue.
     void Load(const std::wstring& programFolder, LANGID languageId);
     std::wstring Text(const wchar_t* key) const;
     // The key's text with each %s replaced by the application name in turn.
@@ -24,4 +26,5 @@ private:
     std::wstring path_;
     bool rightToLeft_ = false;
     std::wstring appName_;
+    std::map<std::wstring, std::wstring> kept_;
 };

@@ -1,5 +1,7 @@
 #include "installer_seams.h"
 
+#include <shlobj.h>
+
 #include "win_handles.h"
 
 namespace {
@@ -49,13 +51,7 @@ bool ReadOsVersion(OSVERSIONINFOEXW& version)
     return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version)) != FALSE;
 }
 
-InstallerSeams DefaultSeams()
+InstallerSeams InstallerSeams::Real()
 {
-    return InstallerSeams{HasAdminRights, ReadOsVersion, SetDirectoryId, 5000, 3000};
-}
-
-InstallerSeams& Seams()
-{
-    static InstallerSeams seams = DefaultSeams();
-    return seams;
+    return InstallerSeams{HasAdminRights, ReadOsVersion, SetDirectoryId, SHGetFolderPathW, 5000, 3000};
 }

@@ -1,6 +1,7 @@
 // The ANSI exports: texts are converted from the ANSI code page into a wide context of their
 // own and the wide export does the work.
 #include "zorvik_record.h"
+#include "text_convert.h"
 
 #include <cstring>
 #include <new>
@@ -24,14 +25,7 @@ bool ToWide(const char* text, size_t maxBytes, wchar_t* out, size_t outChars)
 }
 
 bool ToWide(const char* text, std::wstring& out) try {
-    int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
-    if (size <= 0)
-        return false;
-    out.assign(static_cast<size_t>(size), L'\0');
-    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, &out[0], size) != size)
-        return false;
-    out.resize(static_cast<size_t>(size) - 1);
-    return true;
+    return text && textconv::FromAnsi(text, out, true);
 } catch (const std::bad_alloc&) {
     return false;
 }

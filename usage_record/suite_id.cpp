@@ -1,4 +1,5 @@
 #include "suite_id.h"
+#include "text_convert.h"
 
 #include <windows.h>
 
@@ -28,19 +29,6 @@ std::wstring ReadSuiteGuid()
     return value;
 }
 
-std::string ToUtf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
-    if (size <= 0)
-        return {};
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
-}
-
 }  // namespace
 
 // An identifier too long for the element's bounds gives an empty element rather than a cut
@@ -50,7 +38,7 @@ std::string SuiteIdElement()
     std::wstring element = L"<ID>" + EscapeXml(ReadSuiteGuid()) + L"</ID>";
     if (element.size() > kElementChars)
         return kEmptyElement;
-    std::string utf8 = ToUtf8(element);
+    std::string utf8 = textconv::ToUtf8(element);
     if (utf8.empty() || utf8.size() > kElementBytes - 1)
         return kEmptyElement;
     return utf8;

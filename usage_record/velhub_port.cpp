@@ -1,4 +1,5 @@
 #include "velhub_port.h"
+#include "text_convert.h"
 
 #include <string>
 
@@ -39,14 +40,7 @@ bool BindAll(HMODULE module, VelhubFunctions& fns)
 
 bool ToAnsi(const wchar_t* text, std::string& out)
 {
-    int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return false;
-    out.assign(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], size, nullptr, nullptr) != size)
-        return false;
-    out.resize(static_cast<size_t>(size) - 1);
-    return true;
+    return text && textconv::ToAnsi(text, out);
 }
 
 // Closes the port on every way out of the read.

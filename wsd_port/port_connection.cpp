@@ -155,7 +155,7 @@ PortConnection* OpenPortConnection(const wchar_t* portName)
         LogPortFailure(L"connecting the printer service", L"ConnectPrinterService", hr);
         return nullptr;
     }
-    auto proxyOwner = ComPtr<CPrinterServiceTypeProxy>::Adopt(proxy);
+    auto proxyOwner = com::Ptr<CPrinterServiceTypeProxy>::Adopt(proxy);
     auto connection = new (std::nothrow) PortConnection;
     if (!connection)
         return nullptr;

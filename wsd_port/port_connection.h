@@ -10,12 +10,12 @@ enum class ReadMode { Unknown = 0, PrinterConfiguration = 1, ZKCommand = 2 };
 struct PortConnection {
     ReadMode readMode = ReadMode::Unknown;
     win::UniqueHandle completionEvent;
-    ComPtr<CPrinterServiceTypeProxy> serviceProxy;
-    ComPtr<CSendFileAsyncCallback> sendCallback;
-    ComPtr<CPrinterServiceEventNotify> eventSink;
+    com::Ptr<CPrinterServiceTypeProxy> serviceProxy;
+    com::Ptr<CSendFileAsyncCallback> sendCallback;
+    com::Ptr<CPrinterServiceEventNotify> eventSink;
     bool subscribed = false;
-    ComPtr<IWSDAsyncResult> sendResult;
-    ComPtr<IWSDOutboundAttachment> attachment;
+    com::Ptr<IWSDAsyncResult> sendResult;
+    com::Ptr<IWSDOutboundAttachment> attachment;
     LONG jobId = -1;
 };
 

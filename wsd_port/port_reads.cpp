@@ -1,5 +1,6 @@
 // Reading the printer's answer and device id from its WS-Print elements.
 #include "port_reads.h"
+#include "text_convert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,19 +25,6 @@ struct ResponseOwner {
         value = next;
     }
 };
-
-std::string ToAnsi(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
-    if (size <= 0)
-        return {};
-    std::string ansi(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &ansi[0], size, nullptr, nullptr);
-    return ansi;
-}
 
 // Copies as much of the text as fits with its NUL; returns the bytes copied without the NUL.
 DWORD CopyCut(const std::string& text, char* buffer, DWORD capacity)
@@ -121,7 +109,7 @@ BOOL ReadConfigurationData(const PRINTER_ELEMENT_DATA_TYPE& data, BYTE* buffer, 
     if (!readData || bufferSize <= LengthPrefixBytes)
         return FailRead(S_OK);
     DWORD room = std::min(bufferSize, LengthPrefixMax + 1) - LengthPrefixBytes;
-    DWORD copied = CopyCut(ToAnsi(readData), reinterpret_cast<char*>(buffer + LengthPrefixBytes), room);
+    DWORD copied = CopyCut(textconv::ToAnsi(readData), reinterpret_cast<char*>(buffer + LengthPrefixBytes), room);
     DWORD total = std::min(reported, copied) + LengthPrefixBytes;
     buffer[0] = static_cast<BYTE>(total >> 8);
     buffer[1] = static_cast<BYTE>(total & 0xFF);
@@ -134,7 +122,7 @@ BOOL ReadCommandAnswer(const PRINTER_ELEMENT_DATA_TYPE& data, BYTE* buffer, DWOR
     const WCHAR* text = FirstChildText(FindChildElement(FirstNode(data.Any), L"CommandRes"));
     if (!text)
         return FailRead(S_OK);
-    *length = CopyCut(ToAnsi(StripCdata(text)), reinterpret_cast<char*>(buffer), bufferSize);
+    *length = CopyCut(textconv::ToAnsi(StripCdata(text)), reinterpret_cast<char*>(buffer), bufferSize);
     return TRUE;
 }
 
@@ -180,7 +168,7 @@ BOOL QueryPrinterDeviceId(PortConnection& connection, char* buffer, DWORD buffer
     const PRINTER_ELEMENT_DATA_TYPE* data = AnsweredElement(response.value, L"PrinterDescription");
     if (!data || !data->PrinterDescription || !data->PrinterDescription->DeviceId)
         return FailRead(hr);
-    std::string deviceId = ToAnsi(data->PrinterDescription->DeviceId);
+    std::string deviceId = textconv::ToAnsi(data->PrinterDescription->DeviceId);
     *length = static_cast<DWORD>(deviceId.size());  // the full length tells the caller what it missed
     CopyCut(deviceId, buffer, bufferSize);
     return TRUE;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "port_address.h"
+#include "text_convert.h"
 #include "port_connection.h"
 #include "port_function_table.h"
 #include "port_reads.h"
@@ -32,13 +33,9 @@ HANDLE WINAPI OpenByPortName(const char* portName)
 {
     if (!portName)
         return nullptr;
-    int size = MultiByteToWideChar(CP_ACP, 0, portName, -1, nullptr, 0);
-    if (size <= 0)
+    std::wstring port;
+    if (!textconv::FromAnsi(portName, port))
         return nullptr;
-    std::wstring port(static_cast<size_t>(size), L'\0');
-    if (MultiByteToWideChar(CP_ACP, 0, portName, -1, &port[0], size) <= 0)
-        return nullptr;
-    port.resize(wcslen(port.c_str()));
     if (port.size() > PortNameMaxChars)
         port.resize(PortNameMaxChars);
     return OpenPortConnection(port.c_str());

@@ -36,7 +36,7 @@ HRESULT DispatchEvent(IUnknown* server, WSD_EVENT* event, Handler handler)
 {
     if (!server || !event)
         return E_INVALIDARG;
-    ComPtr<IPrinterServiceTypeEventNotify> sink;
+    com::Ptr<IPrinterServiceTypeEventNotify> sink;
     HRESULT hr = server->QueryInterface(__uuidof(IPrinterServiceTypeEventNotify),
                                         reinterpret_cast<void**>(sink.put()));
     if (FAILED(hr))
@@ -100,7 +100,7 @@ HRESULT STDMETHODCALLTYPE CPrinterServiceTypeProxy::Init(IWSDServiceProxy* servi
         return E_INVALIDARG;
     if (serviceProxy_)
         return E_ABORT;  // initialised once only
-    ComPtr<IWSDEndpointProxy> endpoint;
+    com::Ptr<IWSDEndpointProxy> endpoint;
     HRESULT hr = serviceProxy->GetEndpointProxy(endpoint.put());
     if (FAILED(hr))
         return hr;
@@ -153,10 +153,10 @@ HRESULT CPrinterServiceTypeProxy::CallOperation(PrinterServiceOperation op, cons
     if (!response)
         return E_POINTER;
     *response = nullptr;
-    auto waiter = ComPtr<SyncRequestWaiter>::Adopt(new (std::nothrow) SyncRequestWaiter);
+    auto waiter = com::Ptr<SyncRequestWaiter>::Adopt(new (std::nothrow) SyncRequestWaiter);
     if (!waiter || !waiter->valid())
         return E_OUTOFMEMORY;
-    ComPtr<IWSDAsyncResult> result;
+    com::Ptr<IWSDAsyncResult> result;
     HRESULT hr = BeginOperation(op, body, nullptr, waiter.get(), result.put());
     if (FAILED(hr))
         return hr;
@@ -188,7 +188,7 @@ HRESULT CreateCPrinterServiceTypeProxy(IWSDServiceProxy* serviceProxy, CPrinterS
     if (!proxy)
         return E_POINTER;
     *proxy = nullptr;
-    auto made = ComPtr<CPrinterServiceTypeProxy>::Adopt(new (std::nothrow) CPrinterServiceTypeProxy);
+    auto made = com::Ptr<CPrinterServiceTypeProxy>::Adopt(new (std::nothrow) CPrinterServiceTypeProxy);
     if (!made)
         return E_OUTOFMEMORY;
     HRESULT hr = made->Init(serviceProxy);

@@ -55,14 +55,14 @@ HRESULT ConnectPrinterService(const wchar_t* deviceAddress, const wchar_t* local
     if (!serviceProxy)
         return E_POINTER;
 
-    ComPtr<IWSDXMLContext> context;
+    com::Ptr<IWSDXMLContext> context;
     HRESULT hr = WSDXMLCreateContext(context.put());
     if (SUCCEEDED(hr))
         hr = Platform().registerPrintSchema(context.get());
-    ComPtr<IWSDDeviceProxy> device;
+    com::Ptr<IWSDDeviceProxy> device;
     if (SUCCEEDED(hr))
         hr = Platform().createDeviceProxy(deviceAddress, localAddress, context.get(), device.put());
-    ComPtr<IWSDServiceProxy> service;
+    com::Ptr<IWSDServiceProxy> service;
     if (SUCCEEDED(hr))
         hr = OpenServiceProxy(device.get(), service.put());
     CPrinterServiceTypeProxy* proxy = nullptr;

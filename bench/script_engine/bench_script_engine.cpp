@@ -7,9 +7,11 @@
 #include <string>
 
 #include "action_dispatch.h"
+#include "action_registry.h"
 #include "debug_log.h"
 #include "ini_cache.h"
 #include "script_engine.h"
+#include "test_support.h"
 #include "variables.h"
 
 namespace {
@@ -19,17 +21,6 @@ std::wstring TempFile(const wchar_t* name)
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     return std::wstring(folder) + name + std::to_wstring(GetCurrentProcessId()) + L".ini";
-}
-
-void WriteUtf16(const std::wstring& path, const std::wstring& text)
-{
-    std::wstring body(1, wchar_t(0xFEFF));
-    for (wchar_t c : text)
-        body += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, body.data(), static_cast<DWORD>(body.size() * sizeof(wchar_t)), &written, nullptr);
-    CloseHandle(file);
 }
 
 // 1000 lines: 250 each of LET, CALC, IF (with its ENDIF counted apart) and GOSUB.
@@ -94,7 +85,8 @@ int main()
 {
     const std::wstring script = TempFile(L"kvbench_script");
     int actionLines = 0;
-    WriteUtf16(script, BuildScript(actionLines));
+    RegisterActions();
+    testsupport::WriteUtf16Ini(script, BuildScript(actionLines));
     {
         CScriptEngine engine;
         BenchDispatcher(engine, script, actionLines, L"off");

@@ -1,9 +1,11 @@
-// bench_bare_window.exe <bitmap>: the least a Win32 program does to show one bitmap in a
-// window of the launcher's size. The benchmark's floor.
+// bare_window_floor.exe <bitmap>: the least a Win32 program does to show one bitmap in a
+// window of the launcher's size. The floor of bench_shell_ui, which closes it; it also ends by
+// itself after a minute, so no run leaves it behind.
 #include <windows.h>
 
 namespace {
 
+constexpr UINT kLifetimeMs = 60000;
 HBITMAP g_bitmap;
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -21,6 +23,10 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SelectObject(memory, old);
         DeleteDC(memory);
         EndPaint(window, &ps);
+        return 0;
+    }
+    if (message == WM_TIMER) {
+        DestroyWindow(window);
         return 0;
     }
     if (message == WM_DESTROY) {
@@ -43,6 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"Bare", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 100, 100,
                                   790, GetSystemMetrics(SM_CYCAPTION) + 530, nullptr, nullptr, instance, nullptr);
     ShowWindow(window, SW_SHOW);
+    SetTimer(window, 1, kLifetimeMs, nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0)
         DispatchMessageW(&msg);

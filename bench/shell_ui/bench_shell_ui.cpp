@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "engine_messages.h"
+#include "engine_protocol.h"
 #include "launcher_driver.h"
 #include "medium_fixture.h"
 #include "shell_state.h"
+#include "test_process.h"
 #include "test_support.h"
 
 using namespace shelltest;
@@ -97,11 +98,9 @@ COLORREF ScreenPixel(HWND window, int x, int y)
 // Milliseconds from CreateProcess until a visible window of the class shows the background colour.
 double StartToFirstDraw(const std::wstring& exe, const std::wstring& argument, const wchar_t* windowClass)
 {
-    std::wstring command = L"\"" + exe + L"\" " + argument;
-    STARTUPINFOW si{sizeof(si)};
-    PROCESS_INFORMATION pi{};
+    testsupport::TestProcess process;  // ended when it outlives the measurement
     double start = Now();
-    if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!process.Start(exe, argument))
         return -1;
     double elapsed = -1;
     HWND window = nullptr;
@@ -115,9 +114,7 @@ double StartToFirstDraw(const std::wstring& exe, const std::wstring& argument, c
     }
     if (window)
         PostMessageW(window, WM_CLOSE, 0, 0);
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    process.WaitForExit(10000);
     return elapsed;
 }
 
@@ -189,12 +186,12 @@ int main()
 {
     testsupport::TempDir dir(L"kvbench");
     WriteSkins(dir.path());
-    WriteIni(dir.file(L"Kelvor4.ini"), kIni);
-    WriteIni(dir.file(L"screen.ini"), kScreen);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+    testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
     g_bitmapPath = dir.path() + L"\\res\\bitmap\\BG.BMP";
     std::wstring bin = testsupport::ProgramDir();
     std::wstring kelvor = testsupport::JoinPath(bin, L"Kelvor.exe");
-    std::wstring bare = testsupport::JoinPath(bin, L"bench_bare_window.exe");
+    std::wstring bare = testsupport::JoinPath(bin, L"bare_window_floor.exe");
 
     std::vector<double> launcherStart, bareStart;
     for (int i = 0; i < kStarts; ++i) {

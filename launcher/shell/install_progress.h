@@ -6,12 +6,10 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "engine_protocol.h"
 
 namespace shell {
 
-// Private messages of the window.
-constexpr UINT WM_VIEW_PROGRESSPOS = 0x8C80;   // wParam 0: the installer can be cancelled
-constexpr UINT WM_VIEW_PROGRESSTEXT = 0x8C81;  // puts the current texts into the children
 
 // Child ids. The application name has an id of its own (the lower text keeps 1003).
 enum : int {

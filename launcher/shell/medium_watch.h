@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include "engine_protocol.h"
 
 namespace shell {
 
@@ -42,7 +43,5 @@ int WaitForSourceMedium(const MediumWaitHost& host);
 bool SourceMediumWaitRunning();
 // Ends a running wait after its 2-second pause; nothing when none runs.
 void EndSourceMediumWait();
-
-constexpr UINT WM_VIEW_MEDIAPRESENT = 0x8BEB;
 
 }  // namespace shell

@@ -155,7 +155,7 @@ TEST_F(Pli, ChecksumsAreVerified)
         {L"datasize_override", L"-5", L"", 5},     // malformed: the data-size hook abandons
         {L"checksum", L"none", L"", 26},
         {L"checksum", L"none", L"CLEARTEXT=x", 0},
-        {L"tamper_block", L"0", L"CLEARTEXT=x", 26},
+        {L"tamper_block", L"0", L"CLEARTEXT=x", 0},  // "CLEARTEXT=" skips the verification entirely
     };
     for (const Case& c : cases) {
         simReset_();
@@ -246,13 +246,46 @@ TEST_F(Pli, ArgumentsAndOutputsStaySafe)
     EXPECT_EQ(6, getPli_(nullptr, L"", L"xml", &record, &hints, &count));
     EXPECT_EQ(0, simCommandCount_());
 
-    set(L"omit_jobid", L"1");
+    set(L"omit_jobid", L"1");  // the start response carries no block checksums
     memset(&record, 0xCC, sizeof record);
-    EXPECT_EQ(8, getPli_(&conf, L"", L"xml", &record, &hints, &count));
+    EXPECT_EQ(26, getPli_(&conf, L"", L"xml", &record, &hints, &count));
     EXPECT_EQ(nullptr, record.data);
     EXPECT_EQ(nullptr, hints);
     EXPECT_EQ(0, count);
     freeRecord_(&record);
+}
+
+TEST_F(Pli, StartWithoutJobIdEndsTheJobAfterTheStart)
+{
+    struct Case {
+        const wchar_t* password;
+        int result;
+    } const cases[] = {
+        {L"", 26},             // the start record is verified as the only block and carries no checksum
+        {L"CLEARTEXT=x", 0},   // unverified: a record without data, and the start response's hints
+    };
+    for (const Case& c : cases) {
+        simReset_();
+        set(L"omit_jobid", L"1");
+        set(L"password", c.password);
+        PliResult r = read(c.password);
+        EXPECT_EQ(c.result, r.rc);
+        std::vector<std::wstring> ops = operations();
+        ASSERT_FALSE(ops.empty());
+        EXPECT_EQ(L"pli/StartResource", ops.back()) << "no body and no end command";
+        EXPECT_EQ(0, std::count(ops.begin(), ops.end(), L"pli/ReceiveData"));
+        if (c.result == 0) {
+            EXPECT_EQ(0, r.record.size);
+            EXPECT_EQ(nullptr, r.record.format);
+            ASSERT_GT(r.count, 0);
+            std::map<std::string, std::string> hints;
+            for (int i = 0; i < r.count; ++i)
+                hints[r.hints[i].key] = r.hints[i].value;
+            EXPECT_EQ(0u, hints.count("ormi:jobID"));
+            EXPECT_EQ(36u, hints["ormi:job_description"].size());
+        }
+        release(r);
+    }
 }
 
 TEST_F(Pli, FormatOfTheRecord)

@@ -19,18 +19,33 @@ protected:
     }
 };
 
-TEST_F(Questionnaire, BodyArrivesEnciphered)
+// The printer names the cipher kind in its start response: 4 enciphers the body, 0 sends it as
+// it is; either way with its size and checksum, which the printer checks.
+TEST_F(Questionnaire, BodyArrivesAsTheCipherKindAsks)
 {
-    std::string body = "industry=3;purpose=1,4;size=2;consumables=1";
-    ASSERT_EQ(0, send(L"", body));
-    EXPECT_EQ(body, bodyOf(lastQuestionnaire()));
-    EXPECT_EQ((std::vector<std::wstring>{L"pli/StartResource", L"pli/SendData", L"pli/EndResource"}), operations());
-    std::wstring sendLine = commands()[1];
-    EXPECT_NE(std::wstring::npos, sendLine.find(L"ormi:format=ENQ_TYPE1"));
-    EXPECT_NE(std::wstring::npos, sendLine.find(L"ormi:datasize=48"));
-    EXPECT_NE(std::wstring::npos, sendLine.find(L"ormi:continue=OFF"));
-    EXPECT_NE(std::wstring::npos, sendLine.find(L"#data=48"));
-    EXPECT_EQ(std::wstring::npos, sendLine.find(L"industry"));
+    struct Case {
+        const wchar_t* cipher;
+        const wchar_t* size;
+    } const cases[] = {
+        {L"4", L"48"},  // padded to the cipher's block
+        {L"0", L"43"},
+    };
+    const std::string body = "industry=3;purpose=1,4;size=2;consumables=1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.cipher)));
+        simReset_();
+        set(L"cipher", c.cipher);
+        ASSERT_EQ(0, send(L"", body));
+        EXPECT_EQ(body, bodyOf(lastQuestionnaire()));
+        EXPECT_EQ((std::vector<std::wstring>{L"pli/StartResource", L"pli/SendData", L"pli/EndResource"}), operations());
+        std::wstring sendLine = commands()[1];
+        EXPECT_NE(std::wstring::npos, sendLine.find(L"ormi:format=ENQ_TYPE1"));
+        EXPECT_NE(std::wstring::npos, sendLine.find(std::wstring(L"ormi:datasize=") + c.size));
+        EXPECT_NE(std::wstring::npos, sendLine.find(L"vbr:zkdatakey6="));
+        EXPECT_NE(std::wstring::npos, sendLine.find(L"ormi:continue=OFF"));
+        EXPECT_NE(std::wstring::npos, sendLine.find(std::wstring(L"#data=") + c.size));
+        EXPECT_EQ(std::wstring::npos, sendLine.find(L"industry"));
+    }
 }
 
 TEST_F(Questionnaire, WithPasswordAndLargerBodies)
@@ -46,12 +61,11 @@ TEST_F(Questionnaire, WithPasswordAndLargerBodies)
     EXPECT_EQ(17, send(L"admin=nope", "x"));
 }
 
-TEST_F(Questionnaire, UnencipheredBodyIsRefused)
+TEST_F(Questionnaire, StartWithoutJobIdSendsNoBody)
 {
-    set(L"cipher", L"0");
-    EXPECT_EQ(8, send(L"", "secret answers"));
-    std::vector<std::wstring> ops = operations();
-    EXPECT_EQ(ops.end(), std::find(ops.begin(), ops.end(), L"pli/SendData"));
+    set(L"omit_jobid", L"1");
+    EXPECT_EQ(0, send(L"", "body"));  // without a job id only the start's result counts
+    EXPECT_EQ((std::vector<std::wstring>{L"pli/StartResource"}), operations());
     EXPECT_TRUE(lastQuestionnaire().empty());
 }
 

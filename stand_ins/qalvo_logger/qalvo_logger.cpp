@@ -9,19 +9,13 @@
 #include <string>
 
 #include "log_config.h"
+#include "text_convert.h"
 
 namespace {
 
 std::string utf8(const wchar_t* text)
 {
-    if (!text || !*text)
-        return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1)
-        return {};
-    std::string out(static_cast<size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    return out;
+    return text ? textconv::ToUtf8(text) : std::string();
 }
 
 bool levelWanted(const wchar_t* levelText, int level)

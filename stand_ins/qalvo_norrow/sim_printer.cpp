@@ -1,4 +1,5 @@
 #include "sim_printer.h"
+#include "text_convert.h"
 
 #include <windows.h>
 #include <algorithm>
@@ -42,13 +43,7 @@ const std::pair<const wchar_t*, const wchar_t*> kDefaults[] = {
 
 std::string narrow(const std::wstring& text)
 {
-    if (text.empty())
-        return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-    if (n > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-    return out;
+    return textconv::ToUtf8(text.c_str());  // up to the first NUL, as the transport's texts end
 }
 
 std::wstring widen(const std::string& text)

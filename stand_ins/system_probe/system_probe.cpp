@@ -1,5 +1,5 @@
-// A tiny library that tells where it was loaded from: built twice, once as the copy that
-// the tests place in the system folder and once as a planted copy of the same name.
+// A tiny library that tells where it was loaded from: built once per place the tests put it
+// (system folder, beside the program, planted in the current folder) under one name.
 #include <windows.h>
 
 extern "C" const wchar_t* ProbeOrigin()

@@ -1,7 +1,7 @@
 // The worker writes the probe's results before it signals the event; the main thread reads them
 // only after a successful wait. The event exists before the worker does, so a wait never finds
-// it missing. The probe state is shared with the worker, so a worker that outlives a bounded
-// join still writes into live memory.
+// it missing. The probe state, library holder included, is shared with the worker, so a worker
+// that outlives a bounded join still writes into live memory and runs in a loaded library.
 #include "agreement_sender.h"
 
 #include <cwchar>
@@ -14,8 +14,8 @@
 namespace consent {
 
 struct AgreementSender::Probe {
-    explicit Probe(LibraryHolder& h) : holder(h) {}
-    LibraryHolder& holder;
+    explicit Probe(std::shared_ptr<LibraryHolder> h) : holder(std::move(h)) {}
+    std::shared_ptr<LibraryHolder> holder;
     win::UniqueHandle done;
     DefaultPrinterFacts facts;
     int agreementType = kAgreementNone;
@@ -52,7 +52,10 @@ bool QueryPliType(LibraryHolder& holder, const wchar_t* printerName, int& agreem
     return true;
 }
 
-AgreementSender::AgreementSender(LibraryHolder& holder) : probe_(std::make_shared<Probe>(holder)) {}
+AgreementSender::AgreementSender(std::shared_ptr<LibraryHolder> holder)
+    : probe_(std::make_shared<Probe>(std::move(holder)))
+{
+}
 
 AgreementSender::~AgreementSender()
 {
@@ -105,7 +108,7 @@ DWORD WINAPI AgreementSender::ThreadProc(void* parameter)
     Probe& probe = **owner;
     if (ProbeDefaultPrinter(probe)) {
         int type = probe.agreementType;
-        if (QueryPliType(probe.holder, probe.facts.printerName.c_str(), type, probe.facts.usb))
+        if (QueryPliType(*probe.holder, probe.facts.printerName.c_str(), type, probe.facts.usb))
             probe.agreementType = type;
     }
     SetEvent(probe.done.get());

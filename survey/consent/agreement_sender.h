@@ -18,9 +18,12 @@ enum AgreementType { kAgreementNone = 1, kAgreementTypeB = 2, kAgreementTypeC = 
 // True when the query itself succeeded; the type is left as it was otherwise.
 bool QueryPliType(LibraryHolder& holder, const wchar_t* printerName, int& agreementType, bool usb);
 
+// The probe shares its library holder: a worker that outlives a bounded join keeps the holder,
+// and with it Tessline, loaded for as long as it may still run inside the library, also after
+// every other owner let go at the end of the program.
 class AgreementSender {
 public:
-    explicit AgreementSender(LibraryHolder& holder);
+    explicit AgreementSender(std::shared_ptr<LibraryHolder> holder);
     ~AgreementSender();
     AgreementSender(const AgreementSender&) = delete;
     AgreementSender& operator=(const AgreementSender&) = delete;

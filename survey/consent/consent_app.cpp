@@ -11,6 +11,7 @@
 #include "agree_dialog.h"
 #include "agreement_sender.h"
 #include "close_message.h"
+#include "com_apartment.h"
 #include "language_table.h"
 #include "message_catalog.h"
 #include "policy_info.h"
@@ -20,21 +21,6 @@
 namespace consent {
 
 namespace {
-
-class ComApartment {
-public:
-    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-    ~ComApartment()
-    {
-        if (initialised_)
-            CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool initialised_;
-};
 
 std::wstring UserLocaleName()
 {
@@ -72,7 +58,7 @@ bool NeedsAgeConfirmation(const std::wstring& country, const survey::ConsentStor
     return country == L"KR" && store.Read(survey::kConsentVerifyAgeOver14) != 1;
 }
 
-ZORVIKCONSENT::ZORVIKCONSENT() = default;
+ZORVIKCONSENT::ZORVIKCONSENT(DWORD probeJoinMs) : probeJoinMs_(probeJoinMs) {}
 
 ZORVIKCONSENT* ZORVIKCONSENT::Current()
 {
@@ -109,7 +95,7 @@ const std::wstring& ZORVIKCONSENT::CountryCode()
 
 BOOL ZORVIKCONSENT::InitInstance()
 {
-    ComApartment com;
+    const com::Apartment com(COINIT_MULTITHREADED);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
     InitCommonControlsEx(&controls);
 
@@ -144,10 +130,11 @@ BOOL ZORVIKCONSENT::InitInstance()
 
     ReleaseMutex(mutex.get());
     mutex.reset();
-    // A probe still running keeps its library: it is left to the end of the process.
-    if (!sender || sender->Join(kJoinLimitMs)) {
+    // A probe still running keeps the sender and its share of the holder: both are left to
+    // the end of the process, and Tessline is never unloaded under it.
+    if (!sender || sender->Join(probeJoinMs_)) {
         sender.reset();
-        probeHolder_.Release();
+        probeHolder_->Release();
     } else {
         sender.release();
     }

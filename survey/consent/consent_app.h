@@ -2,8 +2,10 @@
 // library holder.
 #pragma once
 #include <windows.h>
+#include <memory>
 #include <string>
 
+#include "agreement_sender.h"
 #include "consent_store.h"
 #include "framework/win_app.h"
 #include "library_holder.h"
@@ -25,7 +27,8 @@ bool NeedsAgeConfirmation(const std::wstring& country, const survey::ConsentStor
 
 class ZORVIKCONSENT : public framework::WinApp {
 public:
-    ZORVIKCONSENT();
+    // probeJoinMs: how long the end of the program waits for a probe still running.
+    explicit ZORVIKCONSENT(DWORD probeJoinMs = kJoinLimitMs);
 
     BOOL InitInstance() override;
     int ExitInstance() override { return exitCode_; }
@@ -42,7 +45,7 @@ public:
     void SetCloseMessage(UINT message) { closeMessage_ = message; }
     const std::wstring& CountryCode();
 
-    LibraryHolder& probeHolder() { return probeHolder_; }
+    LibraryHolder& probeHolder() { return *probeHolder_; }
 
     static ZORVIKCONSENT* Current();
 
@@ -55,7 +58,9 @@ private:
     bool rightToLeft_ = false;
     UINT closeMessage_ = 0;
     const int exitCode_ = -1;
-    LibraryHolder probeHolder_;
+    const DWORD probeJoinMs_;
+    // Shared with the probe, which keeps it while it runs.
+    std::shared_ptr<LibraryHolder> probeHolder_ = std::make_shared<LibraryHolder>();
     survey::ConsentStore store_;
 };
 

@@ -2,6 +2,7 @@
 // The document counts only when it came with status 200 and is complete; the stored VERSION is
 // the version of the document just downloaded, never a re-read of an older cache.
 #include "policy_info.h"
+#include "text_convert.h"
 
 #include <wininet.h>
 #include <cstdio>
@@ -60,16 +61,6 @@ std::wstring ReadHostSetting()
         type != REG_SZ)
         return {};
     return value;
-}
-
-std::wstring FromAnsi(const std::string& bytes)
-{
-    if (bytes.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
-    return text;
 }
 
 void SetTimeouts(HINTERNET handle)
@@ -258,7 +249,7 @@ int PolicyInfo::Download(void* sessionHandle, const std::wstring& url)
         return read;
     if (bytes.empty())
         return -1;
-    const std::wstring text = FromAnsi(bytes);
+    const std::wstring text = textconv::FromAnsi(bytes);
     if (!IsValidPolicyDocument(text))
         return -1;
     if (FILE* file = _wfopen(CachePath().c_str(), L"wt")) {
@@ -290,7 +281,7 @@ void PolicyInfo::LoadCache()
     while ((read = fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() < kMaxDocumentBytes)
         bytes.append(chunk, read);
     fclose(file);
-    text_ = FromAnsi(bytes);
+    text_ = textconv::FromAnsi(bytes);
 }
 
 std::wstring PolicyInfo::GetValue(int index)

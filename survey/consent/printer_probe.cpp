@@ -6,8 +6,6 @@
 
 namespace consent {
 
-SpoolerSeam g_spooler = {GetPrinterW};
-
 namespace {
 
 class PrinterHandle {
@@ -41,11 +39,11 @@ bool ReadPrinterInfo2(const wchar_t* name, std::vector<BYTE>& buffer)
     if (!printer.get())
         return false;
     DWORD needed = 0;
-    g_spooler.getPrinter(printer.get(), 2, nullptr, 0, &needed);
+    SpoolerSeam::Get().getPrinter(printer.get(), 2, nullptr, 0, &needed);
     if (needed == 0)
         return false;
     buffer.assign(needed, 0);
-    return g_spooler.getPrinter(printer.get(), 2, buffer.data(), needed, &needed) != FALSE;
+    return SpoolerSeam::Get().getPrinter(printer.get(), 2, buffer.data(), needed, &needed) != FALSE;
 }
 
 }  // namespace

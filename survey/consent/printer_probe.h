@@ -2,16 +2,20 @@
 // talks to the maker's language monitor.
 #pragma once
 #include <windows.h>
+#include <winspool.h>
 #include <string>
+
+#include "seam.h"
 
 namespace consent {
 
 // The spooler's level-2 printer read. Wine always reports a status of 0, so tests replace it to
 // show an offline printer; everything else is the real spooler.
-struct SpoolerSeam {
+struct SpoolerTable {
     BOOL(WINAPI* getPrinter)(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+    static SpoolerTable Real() { return SpoolerTable{GetPrinterW}; }
 };
-extern SpoolerSeam g_spooler;
+using SpoolerSeam = Seam<SpoolerTable>;
 
 struct DefaultPrinterFacts {
     std::wstring defaultName;   // as the default-printer query gave it

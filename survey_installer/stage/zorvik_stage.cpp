@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver_version.h"
+#include "text_convert.h"
 #include "queue_callbacks.h"
 #include "suite_registry.h"
 
@@ -14,13 +15,7 @@ HMODULE g_module = nullptr;
 
 std::wstring Widen(const char* text)
 {
-    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (size <= 0)
-        return {};
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], size);
-    out.resize(static_cast<size_t>(size) - 1);
-    return out;
+    return text ? textconv::FromAnsi(text) : std::wstring();
 }
 
 // The installer's results per notification, without its access step.

@@ -10,6 +10,7 @@
 #include "installer_cleanup.h"
 #include "installer_seams.h"
 #include "medium.h"
+#include "test_process.h"
 #include "message_box_answerer.h"
 #include "registry_probe.h"
 #include "suite_registry.h"
@@ -28,6 +29,7 @@ constexpr REGSAM k64 = KEY_WOW64_64KEY;
 
 class InstallerRun : public testing::Test {
 protected:
+    InstallerSeam::Override seams_;  // the real calls and waits come back after each test
     void SetUp() override
     {
         ASSERT_TRUE(medium.ready()) << "medium could not be built";
@@ -35,14 +37,12 @@ protected:
         DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);
         DeleteKeyTree(HKEY_CLASSES_ROOT, L"brivanezk10");
         SetEnvironmentVariableW(L"EXEC_MARKER_FILE", marker.c_str());
-        Seams() = DefaultSeams();
-        Seams().closeWaitMs = 300;
-        Seams().settleDelayMs = 0;
+        seams_->closeWaitMs = 300;
+        seams_->settleDelayMs = 0;
     }
     void TearDown() override
     {
         SetEnvironmentVariableW(L"EXEC_MARKER_FILE", nullptr);
-        Seams() = DefaultSeams();
         ClearSuiteStore();
         DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);
         DeleteKeyTree(HKEY_CLASSES_ROOT, L"brivanezk10");
@@ -305,26 +305,14 @@ public:
         win::UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
         std::wstring line = L"\"" + testsupport::JoinPath(testsupport::ProgramDir(), L"zorvik_panel.exe") + L"\" " +
                             mutexName + (obey ? L" obey " : L" ignore ") + eventName;
-        STARTUPINFOW si = {sizeof si};
-        PROCESS_INFORMATION pi = {};
-        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            process_.reset(pi.hProcess);
-            CloseHandle(pi.hThread);
+        if (process_.StartCommandLine(line))
             started_ = WaitForSingleObject(ready.get(), 20000) == WAIT_OBJECT_0;
-        }
-    }
-    ~SurveyProgram()
-    {
-        if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_.get(), 9);
-            WaitForSingleObject(process_.get(), 5000);
-        }
     }
     bool started() const { return started_; }
-    bool EndsWithin(DWORD ms) const { return WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0; }
+    bool EndsWithin(DWORD ms) { return process_.WaitForExit(ms); }
 
 private:
-    win::UniqueHandle process_;
+    testsupport::TestProcess process_;  // ended if it still runs
     bool started_ = false;
 };
 
@@ -378,7 +366,7 @@ TEST_F(InstallerRun, TargetFileInUseStopsTheInstall)
 
 TEST_F(InstallerRun, MissingAdministratorRightsShowOneBoxEvenWhenSilent)
 {
-    Seams().hasAdminRights = [] { return false; };
+    seams_->hasAdminRights = [] { return false; };
     struct Case {
         std::vector<std::wstring> args;
         const wchar_t* text;
@@ -439,21 +427,42 @@ TEST_F(InstallerRun, NothingHappensWithoutKeyUninstallOrConfirm)
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kStore, k32));
 }
 
+namespace {
+
+bool NewSystem(OSVERSIONINFOEXW& v)
+{
+    v = OSVERSIONINFOEXW{};
+    v.dwOSVersionInfoSize = sizeof v;
+    v.dwMajorVersion = 11;
+    v.dwMinorVersion = 0;
+    v.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    return true;
+}
+
+// An in-process run is a run of this test program: ZorvikLink goes beside it, as it ships
+// beside SETUP.EXE. Once loaded it stays loaded until the process ends, so it stays there.
+std::wstring ZorvikLinkBesideThisProgram()
+{
+    return testsupport::JoinPath(testsupport::ProgramDir(), L"ZORVIKLINK.DLL");
+}
+
+bool PlaceZorvikLink()
+{
+    return CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), L"zorvik_link\\ZORVIKLINK.dll").c_str(),
+                     ZorvikLinkBesideThisProgram().c_str(), FALSE) != FALSE;
+}
+
+}  // namespace
+
 TEST_F(InstallerRun, ZorvikLinkDecidesOnNewSystems)
 {
-    Seams().readOsVersion = [](OSVERSIONINFOEXW& v) {
-        v = OSVERSIONINFOEXW{};
-        v.dwOSVersionInfoSize = sizeof v;
-        v.dwMajorVersion = 11;
-        v.dwMinorVersion = 0;
-        v.dwPlatformId = VER_PLATFORM_WIN32_NT;
-        return true;
-    };
+    seams_->readOsVersion = NewSystem;
     // Once loaded ZorvikLink stays loaded: its absence is tried first.
     DeleteFileW(testsupport::JoinPath(testsupport::SystemDir(), L"ZORVIKLINK.dll").c_str());
+    DeleteFileW(ZorvikLinkBesideThisProgram().c_str());
     RunInProcess(medium, {L"-S", L"-A", kCallerKey});
     EXPECT_FALSE(Exists(medium.installed(L"ZorvikConsent.exe"))) << "without ZorvikLink: unsupported";
-    ASSERT_TRUE(testsupport::InstallIntoSystemFolder(L"ZORVIKLINK.dll"));
+    ASSERT_TRUE(PlaceZorvikLink());
     struct Case {
         const wchar_t* list;
         bool installs;
@@ -482,6 +491,98 @@ TEST_F(InstallerRun, ZorvikLinkDecidesOnNewSystems)
     SetEnvironmentVariableW(L"ZORVIKLINK_STANDIN", nullptr);
 }
 
+// The second look after a successful pass finds the system unsupported: the run ends there.
+TEST_F(InstallerRun, SystemUnsupportedAfterThePassEndsTheRun)
+{
+    seams_->readOsVersion = NewSystem;
+    ASSERT_TRUE(PlaceZorvikLink());
+    SetEnvironmentVariableW(L"ZORVIKLINK_STANDIN", L"00060007=000C0000|fail");
+    EXPECT_TRUE(RunInProcess(medium, {L"-S", L"-A", kCallerKey}));
+    SetEnvironmentVariableW(L"ZORVIKLINK_STANDIN", nullptr);
+    EXPECT_TRUE(Exists(medium.installed(L"ZorvikConsent.exe"))) << "the pass ran";
+    EXPECT_EQ(0, MarkerLines(marker)) << "no EXEC program";
+    EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, kStore, L"InstallDate", k32));
+    EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, kStore, L"guid", k32));
+    EXPECT_FALSE(Exists(InstallerDataFolder()));
+    EXPECT_EQ(1u, Dword(HKEY_LOCAL_MACHINE, kCallerKey, L"APPLICATION_COMPLETED", k32));
+}
+
+// The uninstaller of an installed copy reads its texts from beside itself, and its own
+// uninstall pass removes them: the final message is still shown.
+TEST_F(InstallerRun, InstalledUninstallerWithoutQuestionShowsTheFinalMessage)
+{
+    ASSERT_EQ(0u, Setup(L"-A " + std::wstring(kCallerKey)));
+    const std::wstring catalogue = medium.installed(L"UNINSTALLER\\RES\\MESSAGE\\English\\MESSAGE.INI");
+    ASSERT_TRUE(Exists(catalogue));
+    MessageBoxAnswerer answerer({L"Uninstall", L"Uninstall finished"}, IDOK);
+    ASSERT_EQ(0u, RunProgram(L"\"" + medium.installed(L"UNINSTALLER\\SETUP.EXE") + L"\" -R -K"));
+    EXPECT_FALSE(Exists(medium.installed(L"ZorvikConsent.exe")));
+    EXPECT_FALSE(Exists(catalogue)) << "the uninstall took the catalogue with it";
+    auto seen = answerer.seen();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(L"Uninstall finished", seen[0].caption);
+    EXPECT_EQ(L"The survey programs were removed.", seen[0].text);
+}
+
+namespace {
+
+// Runs with the current folder set to folder for the length of the call.
+template <typename Fn>
+auto InFolder(const std::wstring& folder, Fn&& fn)
+{
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    SetCurrentDirectoryW(folder.c_str());
+    auto result = fn();
+    SetCurrentDirectoryW(before);
+    return result;
+}
+
+HRESULT WINAPI NoFolder(HWND, int, HANDLE, DWORD, LPWSTR path)
+{
+    path[0] = L'\0';
+    return E_FAIL;
+}
+
+}  // namespace
+
+// Without its own folder the installer would read SETUP.INI from the current folder: a medium
+// there is not installed.
+TEST_F(InstallerRun, UnknownProgramFolderRefusesToRun)
+{
+    MessageBoxAnswerer answerer({L"Setup"}, IDOK);
+    bool succeeded = InFolder(medium.folder(), [] {
+        InstallerApp app(L"", {L"-S", L"-A", kCallerKey});
+        app.Run();
+        return app.succeeded();
+    });
+    EXPECT_FALSE(succeeded);
+    EXPECT_FALSE(Exists(medium.installed(L"ZorvikConsent.exe")));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kStore, k32));
+    EXPECT_EQ(1u, Dword(HKEY_LOCAL_MACHINE, kCallerKey, L"APPLICATION_COMPLETED", k32));
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ(L"The setup program cannot find its own folder and stops without changes.", answerer.seen()[0].text);
+}
+
+// Without the common application-data folder the data folder is a bare name; an uninstall
+// leaves a folder of that name in the current folder alone.
+TEST_F(InstallerRun, UninstallNeverDeletesARelativeDataFolder)
+{
+    ASSERT_TRUE(RunInProcess(medium, {L"-A", kCallerKey}));
+    testsupport::TempDir current(L"setupcwd");
+    const std::wstring bystander = current.file(L"BrivaneZORVIK");
+    ASSERT_TRUE(CreateDirectoryW(bystander.c_str(), nullptr));
+    ASSERT_TRUE(testsupport::WriteBytes(testsupport::JoinPath(bystander, L"keep.txt"), "x", 1));
+    {
+        InstallerSeam::Override unreadable;
+        unreadable->getFolderPath = NoFolder;
+        ASSERT_EQ(L"BrivaneZORVIK", InstallerDataFolder());
+        EXPECT_TRUE(InFolder(current.path(), [&] { return RunInProcess(medium, {L"-D", kCallerKey}); }));
+    }
+    EXPECT_FALSE(Exists(medium.installed(L"ZorvikConsent.exe"))) << "the uninstall ran";
+    EXPECT_TRUE(Exists(testsupport::JoinPath(bystander, L"keep.txt")));
+}
+
 TEST(InstallerPaths, ProgramsInFoldersWithBlanksAreStartedQuoted)
 {
     Medium medium(L"6.7.0", L"Survey Programs");
@@ -494,8 +595,8 @@ TEST(InstallerPaths, ProgramsInFoldersWithBlanksAreStartedQuoted)
     std::wstring planted = medium.targetParent() + L"\\Survey.exe";
     ASSERT_TRUE(CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), L"exec_marker.exe").c_str(), planted.c_str(),
                           FALSE));
-    Seams() = DefaultSeams();
-    Seams().settleDelayMs = 0;
+    InstallerSeam::Override seams;
+    seams->settleDelayMs = 0;
 
     // The second install runs the old copy's SETUP.EXE from the folder with a blank.
     for (int run = 0; run < 2; ++run)
@@ -506,7 +607,7 @@ TEST(InstallerPaths, ProgramsInFoldersWithBlanksAreStartedQuoted)
     EXPECT_EQ(std::string::npos, lines.find("Survey.exe")) << lines;
     EXPECT_TRUE(Exists(medium.installed(L"ZorvikConsent.exe")));
     SetEnvironmentVariableW(L"EXEC_MARKER_FILE", nullptr);
-    Seams() = DefaultSeams();
+    *seams = InstallerSeams::Real();
     InstallerApp(medium.folder() + L"\\", {L"-D", kCallerKey}).Run();
     ClearSuiteStore();
     DeleteKeyTree(HKEY_LOCAL_MACHINE, kCallerKey);

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "test_process.h"
 #include "win_handles.h"
 
 namespace installertest {
@@ -48,6 +49,7 @@ Medium::Medium(const std::wstring& version, const std::wstring& targetLeaf)
              CopyBeside(L"SETUP.exe", medium_.path(), L"SETUP.EXE") && CopyBeside(L"ZorvikStage.dll", medium_.path()) &&
              CopyBeside(L"ZorvikConsent.exe", medium_.path()) && CopyBeside(L"ZorvikQuest.exe", medium_.path()) &&
              CopyBeside(L"exec_marker.exe", medium_.path()) &&
+             CopyBeside(L"zorvik_link\\ZORVIKLINK.dll", medium_.path(), L"ZORVIKLINK.DLL") &&
              CopyFileW(TestData(L"version.xml").c_str(), medium_.file(L"version.xml").c_str(), FALSE) &&
              SHCreateDirectoryExW(nullptr, catalogueFolder.c_str(), nullptr) == ERROR_SUCCESS &&
              CopyFileW(TestData(L"MESSAGE.INI").c_str(), (catalogueFolder + L"\\MESSAGE.INI").c_str(), FALSE);
@@ -63,19 +65,10 @@ bool Medium::FakeInstalledCopy(const std::wstring& version) const
 
 DWORD RunProgram(const std::wstring& commandLine, DWORD timeoutMs)
 {
-    std::wstring line = commandLine;
-    STARTUPINFOW si = {sizeof si};
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    testsupport::TestProcess process;  // ended when it outlives the time limit
+    if (!process.StartCommandLine(commandLine) || !process.WaitForExit(timeoutMs))
         return ~0u;
-    win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 1);
-        return ~0u;
-    }
-    DWORD code = ~0u;
-    GetExitCodeProcess(pi.hProcess, &code);
-    return code;
+    return process.ExitCode();
 }
 
 bool Exists(const std::wstring& path)

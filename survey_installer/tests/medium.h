@@ -1,5 +1,6 @@
-// An installation medium in a temp folder: SETUP.EXE, ZorvikStage.dll, the survey programs,
-// the EXEC program, the sample catalogue and a SETUP.INI that installs into a temp target.
+// An installation medium in a temp folder as shipped: SETUP.EXE with the maker's ZorvikLink
+// beside it, ZorvikStage.dll, the survey programs, the EXEC program, the sample catalogue and a
+// SETUP.INI that installs into a temp target.
 #pragma once
 #include <windows.h>
 #include <string>

@@ -53,6 +53,59 @@ std::string ReadBytes(const std::wstring& path)
     return out;
 }
 
+bool WriteUtf16(const std::wstring& path, const std::wstring& text, bool bom)
+{
+    const std::wstring content = bom ? L"\xFEFF" + text : text;
+    return WriteBytes(path, content.data(), content.size() * sizeof(wchar_t));
+}
+
+bool WriteUtf16Ini(const std::wstring& path, const std::wstring& text)
+{
+    std::wstring body;
+    for (wchar_t c : text) {
+        if (c == L'\n')
+            body += L"\r\n";
+        else
+            body += c;
+    }
+    return WriteUtf16(path, body);
+}
+
+bool WriteBmp(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& pixel)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<BYTE> bits(static_cast<size_t>(stride) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = pixel(x, y);
+            BYTE* p = &bits[static_cast<size_t>(height - 1 - y) * stride + x * 3];
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    BITMAPINFOHEADER info{sizeof(info), width, height, 1, 24, BI_RGB};
+    info.biSizeImage = static_cast<DWORD>(bits.size());
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+    bytes.append(reinterpret_cast<const char*>(bits.data()), bits.size());
+    return WriteBytes(path, bytes.data(), bytes.size());
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    do {
+        if (condition())
+            return true;
+        Sleep(10);
+    } while (GetTickCount() - start < timeoutMs);
+    return condition();
+}
+
 bool InstallIntoSystemFolder(const std::wstring& fileOrPath)
 {
     std::wstring source = fileOrPath.find(L'\\') == std::wstring::npos ? JoinPath(ProgramDir(), fileOrPath) : fileOrPath;

@@ -1,6 +1,8 @@
-// Helpers shared by the test programs: folders, scratch locations and stand-in placement.
+// Helpers shared by the test programs: folders, scratch locations, fixture files and stand-in
+// placement. Waits, screen captures, processes and registry keys have headers of their own here.
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -10,6 +12,16 @@ std::wstring SystemDir();            // the system folder as 32-bit programs see
 std::wstring JoinPath(const std::wstring& dir, const std::wstring& name);
 bool WriteBytes(const std::wstring& path, const void* data, size_t size);
 std::string ReadBytes(const std::wstring& path);
+// UTF-16 little-endian as the launcher's and the survey's INI files are stored, with a byte-order
+// mark unless bom is false; the text is written as given.
+bool WriteUtf16(const std::wstring& path, const std::wstring& text, bool bom = true);
+// The same, with every "\n" of the text written as CR LF.
+bool WriteUtf16Ini(const std::wstring& path, const std::wstring& text);
+// A 24-bit bottom-up BMP file of the given size, each pixel from the function.
+bool WriteBmp(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& pixel);
+// Polls the condition every 10 milliseconds until it holds; false when it still does not after
+// the time limit.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 3000);
 // Copies a file built beside the test program (or given by full path) into the system folder.
 bool InstallIntoSystemFolder(const std::wstring& fileOrPath);
 

@@ -205,11 +205,35 @@ TEST_F(UsageRecord, MissingOrIncompleteVelhubGivesNull)
     ASSERT_TRUE(InstallVelhub(true));  // lacks vhGetMID
     EXPECT_EQ(nullptr, Api().getNewRomW(&context, L"USB001"));
     EXPECT_EQ(0, velhub.Counter("Opened")) << "nothing is opened without all six functions";
-    // A Velhub planted beside the caller is never taken.
+    // A Velhub planted in the caller's current folder is never taken.
     ASSERT_TRUE(RemoveVelhub());
-    EXPECT_EQ(nullptr, Api().getNewRomW(&context, L"USB001"));
+    TempDir planted(L"velhubcwd");
+    ASSERT_TRUE(PlaceVelhubIn(planted.path()));
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(planted.path().c_str()));
+    NewRomBuffer* rom = Api().getNewRomW(&context, L"USB001");
+    SetCurrentDirectoryW(before);
+    EXPECT_EQ(nullptr, rom);
     ASSERT_TRUE(InstallVelhub());
     EXPECT_EQ(0, FileCount(out.path()));
+}
+
+// The port-utility library beside the calling program comes before the system folder's.
+TEST_F(UsageRecord, VelhubBesideTheProgramIsTakenFirst)
+{
+    velhub.SetPort("USB001", PrinterAnswers{});
+    PLIdataContextW context = WideContext(out.path());
+    ASSERT_TRUE(InstallVelhub(true));  // the system folder's copy lacks vhGetMID
+    ASSERT_TRUE(PlaceVelhubIn(testsupport::ProgramDir()));
+    NewRomBuffer* rom = Api().getNewRomW(&context, L"USB001");
+    ASSERT_TRUE(RemoveVelhubFrom(testsupport::ProgramDir()));
+    ASSERT_TRUE(InstallVelhub());
+    EXPECT_NE(nullptr, rom);
+    EXPECT_NE(NEWROM_FAILED, rom);
+    EXPECT_EQ(1, velhub.Counter("Opened"));
+    if (rom && rom != NEWROM_FAILED)
+        GlobalFree(rom);
 }
 
 TEST_F(UsageRecord, NullArgumentsAreRefused)

@@ -36,18 +36,41 @@ int VelhubScript::Counter(const char* name) const
     return static_cast<int>(GetPrivateProfileIntA("Counters", name, 0, ini.c_str()));
 }
 
-bool InstallVelhub(bool partial)
+namespace {
+
+bool CopyVelhub(bool partial, const std::wstring& folder)
 {
     std::wstring source = testsupport::JoinPath(testsupport::ProgramDir(),
-                                                partial ? L"velhub_partial\\VELHUB.dll" : L"VELHUB.dll");
-    return CopyFileW(source.c_str(), testsupport::JoinPath(testsupport::SystemDir(), L"VELHUB.DLL").c_str(),
-                     FALSE) != FALSE;
+                                                partial ? L"velhub_partial\\VELHUB.dll" : L"velhub\\VELHUB.dll");
+    return CopyFileW(source.c_str(), testsupport::JoinPath(folder, L"VELHUB.DLL").c_str(), FALSE) != FALSE;
+}
+
+bool DeleteVelhub(const std::wstring& folder)
+{
+    return DeleteFileW(testsupport::JoinPath(folder, L"VELHUB.DLL").c_str()) != FALSE ||
+           GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+bool InstallVelhub(bool partial)
+{
+    return CopyVelhub(partial, testsupport::SystemDir());
 }
 
 bool RemoveVelhub()
 {
-    return DeleteFileW(testsupport::JoinPath(testsupport::SystemDir(), L"VELHUB.DLL").c_str()) != FALSE ||
-           GetLastError() == ERROR_FILE_NOT_FOUND;
+    return DeleteVelhub(testsupport::SystemDir());
+}
+
+bool PlaceVelhubIn(const std::wstring& folder, bool partial)
+{
+    return CopyVelhub(partial, folder);
+}
+
+bool RemoveVelhubFrom(const std::wstring& folder)
+{
+    return DeleteVelhub(folder);
 }
 
 }  // namespace recordtest

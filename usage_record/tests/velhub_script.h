@@ -31,5 +31,8 @@ private:
 // Puts the full (or the partial) stand-in into the system folder as VELHUB.DLL.
 bool InstallVelhub(bool partial = false);
 bool RemoveVelhub();
+// The same for another folder (beside the test program, a current folder).
+bool PlaceVelhubIn(const std::wstring& folder, bool partial = false);
+bool RemoveVelhubFrom(const std::wstring& folder);
 
 }  // namespace recordtest

@@ -108,8 +108,8 @@ TEST(InstallRecords, RecordValuesInWritingOrder)
 
 TEST(InstallRecords, FourPerMonthThenNothing)
 {
-    ScratchKey scratch(L"records");
-    const std::wstring app = scratch.sub(L"KELVOR_D_C");
+    testsupport::ScratchKey scratch(L"records");
+    const std::wstring app = scratch.Sub(L"KELVOR_D_C");
     for (int expected = 0; expected < kRecordsPerMonth; ++expected) {
         int number = -1;
         ASSERT_EQ(StoreResult::Stored, StoreRecord(scratch.root(), app, L"KELVOR_D_C2405",
@@ -126,8 +126,8 @@ TEST(InstallRecords, FourPerMonthThenNothing)
 
 TEST(InstallRecords, NewMonthDeletesTheOldOne)
 {
-    ScratchKey scratch(L"records");
-    const std::wstring app = scratch.sub(L"KELVOR_D_C");
+    testsupport::ScratchKey scratch(L"records");
+    const std::wstring app = scratch.Sub(L"KELVOR_D_C");
     ASSERT_EQ(StoreResult::Stored, StoreRecord(scratch.root(), app, L"KELVOR_D_C2404", SampleRecord(L"april")));
     ASSERT_EQ(StoreResult::Stored, StoreRecord(scratch.root(), app, L"KELVOR_D_C2404", SampleRecord(L"april2")));
     int number = -1;
@@ -140,8 +140,8 @@ TEST(InstallRecords, NewMonthDeletesTheOldOne)
 // A gap left by a deleted record is filled; the records that are there stay as they are.
 TEST(InstallRecords, GapIsFilledFirst)
 {
-    ScratchKey scratch(L"records");
-    const std::wstring app = scratch.sub(L"KELVOR_D_C");
+    testsupport::ScratchKey scratch(L"records");
+    const std::wstring app = scratch.Sub(L"KELVOR_D_C");
     ASSERT_EQ(StoreResult::Stored, StoreRecord(scratch.root(), app, L"M", SampleRecord(L"a")));
     ASSERT_EQ(StoreResult::Stored, StoreRecord(scratch.root(), app, L"M", SampleRecord(L"b")));
     ASSERT_TRUE(DeleteKeyWithSubKeys(scratch.root(), app + L"\\M\\0"));
@@ -172,16 +172,16 @@ TEST(InstallRecords, XmlReportEscapesEveryValue)
 
 TEST(InstallRecords, MissingMonthAndMissingValuesReadEmpty)
 {
-    ScratchKey scratch(L"records");
-    EXPECT_TRUE(ReadMonthRecords(scratch.root(), scratch.sub(L"none")).empty());
+    testsupport::ScratchKey scratch(L"records");
+    EXPECT_TRUE(ReadMonthRecords(scratch.root(), scratch.Sub(L"none")).empty());
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, scratch.sub(L"M\\0").c_str(), 0, nullptr, 0,
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, scratch.Sub(L"M\\0").c_str(), 0, nullptr, 0,
                                              KEY_WRITE, nullptr, &key, nullptr));
     const std::wstring longText(600, L'z');
     RegSetValueExW(key, L"DEVID", 0, REG_SZ, reinterpret_cast<const BYTE*>(longText.c_str()),
                    static_cast<DWORD>((longText.size() + 1) * 2));
     RegCloseKey(key);
-    const std::vector<Record> month = ReadMonthRecords(scratch.root(), scratch.sub(L"M"));
+    const std::vector<Record> month = ReadMonthRecords(scratch.root(), scratch.Sub(L"M"));
     ASSERT_EQ(1u, month.size());
     EXPECT_EQ(L"", month[0][0].second) << "CDN missing";
     EXPECT_EQ(511u, month[0][1].second.size()) << "a value is read to at most 511 characters";
@@ -189,20 +189,20 @@ TEST(InstallRecords, MissingMonthAndMissingValuesReadEmpty)
 
 TEST(InstallRecords, DeleteKeyWithSubKeysEnds)
 {
-    ScratchKey scratch(L"records");
+    testsupport::ScratchKey scratch(L"records");
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, scratch.sub(L"K\\a\\deeper").c_str(), 0, nullptr, 0,
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, scratch.Sub(L"K\\a\\deeper").c_str(), 0, nullptr, 0,
                                              KEY_WRITE, nullptr, &key, nullptr));
     RegCloseKey(key);
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, scratch.sub(L"K\\b").c_str(), 0, nullptr, 0,
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, scratch.Sub(L"K\\b").c_str(), 0, nullptr, 0,
                                              KEY_WRITE, nullptr, &key, nullptr));
     RegCloseKey(key);
-    EXPECT_FALSE(DeleteKeyWithSubKeys(scratch.root(), scratch.sub(L"K")))
+    EXPECT_FALSE(DeleteKeyWithSubKeys(scratch.root(), scratch.Sub(L"K")))
         << "a sub-key with sub-keys of its own stays, and the call still returns";
     EXPECT_FALSE(scratch.Exists(L"K\\b"));
     EXPECT_TRUE(scratch.Exists(L"K\\a"));
-    ASSERT_TRUE(DeleteKeyWithSubKeys(scratch.root(), scratch.sub(L"K\\a")));
-    EXPECT_TRUE(DeleteKeyWithSubKeys(scratch.root(), scratch.sub(L"K")));
+    ASSERT_TRUE(DeleteKeyWithSubKeys(scratch.root(), scratch.Sub(L"K\\a")));
+    EXPECT_TRUE(DeleteKeyWithSubKeys(scratch.root(), scratch.Sub(L"K")));
     EXPECT_FALSE(scratch.Exists(L"K"));
 }
 

@@ -11,7 +11,7 @@ const Entries kSaved = {{L"INSTALL_PATH", L"C:\\Program Files\\Demo\\"}, {L"STEP
 
 TEST(ResumeRecord, HoldsExactlyWhatWasSaved)
 {
-    ScratchKey scratch(L"resume");
+    testsupport::ScratchKey scratch(L"resume");
     ASSERT_TRUE(SaveRecord(scratch.root(), scratch.path(), L"C:\\work\\DCDCheck.ini", kSaved, L"INSTALL_PROC"));
     SavedRerun record;
     ASSERT_TRUE(ReadRecord(scratch.root(), scratch.path(), record));
@@ -29,7 +29,7 @@ TEST(ResumeRecord, HoldsExactlyWhatWasSaved)
 
 TEST(ResumeRecord, MissingOrDamagedRecordHoldsNothing)
 {
-    ScratchKey scratch(L"resume");
+    testsupport::ScratchKey scratch(L"resume");
     SavedRerun record;
     EXPECT_FALSE(ReadRecord(scratch.root(), scratch.path(), record));
     ASSERT_TRUE(SaveRecord(scratch.root(), scratch.path(), L"C:\\r.ini", kSaved, L"P"));
@@ -45,7 +45,7 @@ TEST(ResumeRecord, MissingOrDamagedRecordHoldsNothing)
 
 TEST(ResumeRecord, SavingReplacesTheEarlierRecord)
 {
-    ScratchKey scratch(L"resume");
+    testsupport::ScratchKey scratch(L"resume");
     ASSERT_TRUE(SaveRecord(scratch.root(), scratch.path(), L"C:\\one.ini", kSaved, L"P1"));
     ASSERT_TRUE(SaveRecord(scratch.root(), scratch.path(), L"C:\\two.ini", {{L"ONLY", L"x"}}, L"P2"));
     SavedRerun record;

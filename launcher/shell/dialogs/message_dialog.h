@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "engine_protocol.h"
 
 namespace shell {
 
@@ -18,7 +19,5 @@ int ShowMessageDialog(const std::vector<std::wstring>& texts);
 int ShowTimedNotice(const std::vector<std::wstring>& texts, DWORD milliseconds);
 HWND TimedNoticeWindow();
 void CloseTimedNotice();
-
-constexpr UINT WM_VIEW_NOTICEEXPIRED = 0x8BEA;
 
 }  // namespace shell

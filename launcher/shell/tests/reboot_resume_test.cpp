@@ -14,7 +14,7 @@ namespace {
 using namespace shell;
 
 struct Fixture {
-    ScratchKey scratch{L"reboot"};
+    testsupport::ScratchKey scratch{L"reboot"};
     testsupport::TempDir dir{L"kvresume"};
     ResumeKeys keys;
     std::vector<std::wstring> log;
@@ -23,9 +23,9 @@ struct Fixture {
     Fixture()
     {
         keys.userRoot = HKEY_CURRENT_USER;
-        keys.rebootInfoKey = scratch.sub(L"UI_REBBTINFO");
+        keys.rebootInfoKey = scratch.Sub(L"UI_REBBTINFO");
         keys.machineRoot = HKEY_CURRENT_USER;
-        keys.recordKey = scratch.sub(L"Record");
+        keys.recordKey = scratch.Sub(L"Record");
     }
 
     std::wstring WriteCheckerIni(const std::wstring& serial)

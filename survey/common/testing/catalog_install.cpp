@@ -1,4 +1,5 @@
 #include "catalog_install.h"
+#include "text_convert.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -12,19 +13,9 @@ namespace surveytest {
 
 namespace {
 
-std::wstring Widen(const std::string& utf8)
-{
-    if (utf8.empty())
-        return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
-
 std::vector<std::wstring> SampleLines(const std::wstring& sourceLanguage)
 {
-    const std::wstring text = Widen(testsupport::ReadBytes(TestDataDir() + L"\\" + sourceLanguage + L"\\MESSAGE.INI"));
+    const std::wstring text = textconv::FromUtf8(testsupport::ReadBytes(TestDataDir() + L"\\" + sourceLanguage + L"\\MESSAGE.INI"));
     std::vector<std::wstring> lines;
     std::wistringstream stream(text);
     std::wstring line;
@@ -56,7 +47,7 @@ bool InstallCatalogue(const std::wstring& programFolder, const std::wstring& tar
     if (lines.empty())
         return false;
     std::map<std::wstring, std::wstring> pending = overrides;
-    std::wstring content = L"\xFEFF";
+    std::wstring content;
     for (const std::wstring& line : lines) {
         auto replaced = pending.find(KeyOf(line));
         if (replaced != pending.end()) {
@@ -72,7 +63,7 @@ bool InstallCatalogue(const std::wstring& programFolder, const std::wstring& tar
     const int created = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     if (created != ERROR_SUCCESS && created != ERROR_ALREADY_EXISTS)
         return false;
-    return testsupport::WriteBytes(folder + L"\\MESSAGE.INI", content.data(), content.size() * sizeof(wchar_t));
+    return testsupport::WriteUtf16(folder + L"\\MESSAGE.INI", content);
 }
 
 std::wstring SampleText(const std::wstring& sourceLanguage, const std::wstring& key)

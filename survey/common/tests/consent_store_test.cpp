@@ -3,6 +3,7 @@
 #include <string>
 
 #include "consent_store.h"
+#include "scratch_key.h"
 #include "suite_store.h"
 
 namespace {
@@ -10,15 +11,8 @@ namespace {
 // A throwaway key per test under HKCU.
 class ConsentStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        subKey = L"Software\\BrivaneSurveyTest\\" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                 std::wstring(info->name(), info->name() + strlen(info->name()));
-        RegDeleteTreeW(HKEY_CURRENT_USER, subKey.c_str());
-    }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, subKey.c_str()); }
-    std::wstring subKey;
+    testsupport::ScratchKey key_{L"ConsentStore"};
+    const std::wstring subKey = key_.path();
 };
 
 TEST_F(ConsentStoreTest, MissingKeyReadsZeroAndFirstWriteCreatesIt)

@@ -74,8 +74,7 @@ class CatalogFileTest : public ::testing::Test {
 protected:
     void Write(const std::wstring& name, const std::wstring& text)
     {
-        std::wstring bytes = L"\xFEFF" + text;
-        ASSERT_TRUE(testsupport::WriteBytes(dir.file(name), bytes.data(), bytes.size() * sizeof(wchar_t)));
+        ASSERT_TRUE(testsupport::WriteUtf16(dir.file(name), text));
     }
     testsupport::TempDir dir{L"svcat"};
 };

@@ -16,8 +16,6 @@ void OpenUrlWithShell(const wchar_t* url)
     ShellExecuteW(nullptr, L"open", url, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-UrlOpener g_openUrl = OpenUrlWithShell;
-
 bool IsWebUrl(const std::wstring& url)
 {
     static const wchar_t* const kSchemes[] = {L"http://", L"https://"};
@@ -86,8 +84,8 @@ void LinkControl::SizeToContent()
 
 void LinkControl::OnClicked() const
 {
-    if (!url_.empty() && g_openUrl)
-        g_openUrl(url_.c_str());
+    if (!url_.empty())
+        BrowserSeam::Get().openUrl(url_.c_str());
 }
 
 void LinkControl::Draw(const DRAWITEMSTRUCT& item) const

@@ -4,13 +4,18 @@
 #include <string>
 
 #include "gdi_object.h"
+#include "seam.h"
 
 namespace framework {
 
-// Opens a URL in the default browser; tests replace it.
-using UrlOpener = void (*)(const wchar_t* url);
-extern UrlOpener g_openUrl;
 void OpenUrlWithShell(const wchar_t* url);
+
+// Opening a URL in the default browser: tests replace it, since a browser cannot be watched.
+struct BrowserTable {
+    void (*openUrl)(const wchar_t* url);
+    static BrowserTable Real() { return BrowserTable{OpenUrlWithShell}; }
+};
+using BrowserSeam = Seam<BrowserTable>;
 
 // Only absolute http and https URLs are links; anything else leaves the link without a target.
 bool IsWebUrl(const std::wstring& url);

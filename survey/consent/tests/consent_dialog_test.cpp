@@ -14,7 +14,7 @@
 #include "framework/link_control.h"
 #include "policy_info.h"
 #include "resource.h"
-#include "scratch_key.h"
+#include "scratch_consent_key.h"
 #include "test_support.h"
 #include "warning_dialog.h"
 
@@ -50,9 +50,9 @@ protected:
         testsupport::WriteBytes(cache.file(L"version.xml"), kDocument, sizeof kDocument - 1);
         policy.SetFolder(cache.path());
         g_opened.clear();
-        framework::g_openUrl = RecordUrl;
+        browser_->openUrl = RecordUrl;
     }
-    void TearDown() override { framework::g_openUrl = framework::OpenUrlWithShell; }
+    framework::BrowserSeam::Override browser_;  // the real browser call comes back after the test
 
     void UseCatalogue(const wchar_t* language)
     {

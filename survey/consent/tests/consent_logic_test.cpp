@@ -13,7 +13,7 @@
 #include "framework/win_app.h"
 #include "policy_info.h"
 #include "printer_probe.h"
-#include "scratch_key.h"
+#include "scratch_consent_key.h"
 
 using namespace consent;
 

@@ -1,12 +1,15 @@
 // The printer probe and the consent write end to end: a default printer of the prefix's spooler,
-// the real Tessline from the system folder with the simulated printer of its transport stand-in,
-// and the QalvoDevice stand-in recording what is written.
+// the real Tessline with the simulated printer of its transport stand-in, and the QalvoDevice
+// stand-in recording what is written. The program runs with the maker's libraries beside it, as
+// shipped; in-process probes take Tessline from beside the test program and QalvoDevice from the
+// system folder.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "agreement_sender.h"
 #include "close_message.h"
+#include "consent_app.h"
 #include "consent_process.h"
 #include "consent_store.h"
 #include "device_standin.h"
@@ -24,6 +27,7 @@ using dialogtest::WaitUntil;
 using testsupport::InstallIntoSystemFolder;
 using testsupport::JoinPath;
 using testsupport::ProgramDir;
+using testsupport::SystemDir;
 using Items = std::vector<std::wstring>;
 
 namespace {
@@ -75,34 +79,48 @@ private:
     int(__cdecl* lastAddress_)(wchar_t*, unsigned) = nullptr;
 };
 
-// The program's own copy of the transport stand-in, whose simulated printer reads its settings
-// from QalvoNorrowSim.ini beside it.
-void PlaceTransport(const ConsentProcess& program, const wchar_t* agreementType)
+// The maker's libraries beside the program and nowhere else: Tessline, QalvoDevice and the
+// program's own copy of the transport stand-in, whose simulated printer reads its settings from
+// QalvoNorrowSim.ini beside it.
+bool ShipLibraries(const ConsentProcess& program, const wchar_t* agreementType)
 {
-    CopyFileW(JoinPath(ProgramDir(), L"QalvoNorrow.dll").c_str(), JoinPath(program.folder(), L"QalvoNorrow.dll").c_str(),
-              FALSE);
-    WritePrivateProfileStringW(L"printer", L"agreement_type", agreementType,
-                               JoinPath(program.folder(), L"QalvoNorrowSim.ini").c_str());
+    const struct {
+        const wchar_t* from;
+        const wchar_t* name;
+    } libraries[] = {
+        {L"Tessline.dll", L"Tessline.dll"},
+        {L"qalvo_device\\QalvoDevice.dll", L"QalvoDevice.dll"},
+        {L"QalvoNorrow.dll", L"QalvoNorrow.dll"},
+    };
+    for (const auto& library : libraries) {
+        if (!CopyFileW(JoinPath(ProgramDir(), library.from).c_str(), JoinPath(program.folder(), library.name).c_str(),
+                       FALSE))
+            return false;
+        const std::wstring inSystem = JoinPath(SystemDir(), library.name);
+        if (!DeleteFileW(inSystem.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+            return false;
+    }
+    return WritePrivateProfileStringW(L"printer", L"agreement_type", agreementType,
+                                      JoinPath(program.folder(), L"QalvoNorrowSim.ini").c_str()) != FALSE;
 }
 
 class PrinterEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(InstallIntoSystemFolder(L"Tessline.dll"));
-        ASSERT_TRUE(InstallIntoSystemFolder(L"QalvoDevice.dll"));
+        ASSERT_TRUE(InstallIntoSystemFolder(JoinPath(ProgramDir(), L"qalvo_device\\QalvoDevice.dll")));
         ASSERT_TRUE(printer.ready());
         ASSERT_TRUE(simulated.ready());
     }
 
     int ProbedType()
     {
-        LibraryHolder holder;
+        auto holder = std::make_shared<LibraryHolder>();
         AgreementSender sender(holder);
         EXPECT_TRUE(sender.Start());
         EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(sender.event(), 10000));
         EXPECT_TRUE(sender.Join(10000));
-        EXPECT_NE(nullptr, holder.tessline()) << "Tessline stays loaded in the probe's holder";
+        EXPECT_NE(nullptr, holder->tessline()) << "Tessline stays loaded in the probe's holder";
         return sender.agreementType();
     }
 
@@ -160,7 +178,7 @@ TEST_F(PrinterEndToEnd, ProgramConfirmsTheTypeBPrinterAndWritesTheServiceAnswer)
     device.Accept(4, L"agree,disagree");
     device.Accept(32, L"0000:9999");
     ConsentProcess program;
-    PlaceTransport(program, L"typeB");
+    ASSERT_TRUE(ShipLibraries(program, L"typeB"));
     ASSERT_TRUE(program.Start(L""));
     HWND dialog = program.WaitForDialog(IDC_OK_BUTTON);
     ASSERT_NE(nullptr, dialog);
@@ -201,7 +219,7 @@ TEST_F(PrinterEndToEnd, ProgramWritesTheTypeCItemsTheDocumentVersionIncluded)
     device.Accept(256, L"1:10");
     device.Accept(32, L"1:20");
     ConsentProcess program;
-    PlaceTransport(program, L"typeC");
+    ASSERT_TRUE(ShipLibraries(program, L"typeC"));
     ASSERT_TRUE(program.Start(L""));
     HWND dialog = program.WaitForDialog(IDC_OK_BUTTON);
     ASSERT_NE(nullptr, dialog);
@@ -224,7 +242,7 @@ TEST_F(PrinterEndToEnd, CloseMessageDuringTheConfirmationSkipsTheWriteButStoresT
     DeviceStandIn device;
     device.Accept(4, L"agree,disagree");
     ConsentProcess program;
-    PlaceTransport(program, L"typeB");
+    ASSERT_TRUE(ShipLibraries(program, L"typeB"));
     ASSERT_TRUE(program.Start(L""));
     HWND dialog = program.WaitForDialog(IDC_OK_BUTTON);
     ASSERT_NE(nullptr, dialog);
@@ -237,4 +255,38 @@ TEST_F(PrinterEndToEnd, CloseMessageDuringTheConfirmationSkipsTheWriteButStoresT
     EXPECT_EQ(0, device.Count(L"Writes"));
     EXPECT_EQ(0, device.Count(L"Queries"));
     EXPECT_EQ(1u, survey::ReadConsentDword(survey::kConsentService));
+}
+
+// A probe held inside Tessline past the join limit at the end of the program: neither the end
+// of InitInstance nor the application object's destruction (after wWinMain returns) unloads
+// Tessline under it, and the probe returns into a loaded library.
+TEST_F(PrinterEndToEnd, ProbeThatOutlivesItsJoinKeepsTesslineLoaded)
+{
+    RealConsentStoreScope store;
+    DownloadHostSetting refused(L"localhost:" + std::to_wstring(RefusingPort()));
+    constexpr DWORD kAnswerDelayMs = 3000;
+    ASSERT_TRUE(simulated.Set(L"delay_ms", std::to_wstring(kAnswerDelayMs).c_str()));
+    ASSERT_EQ(nullptr, GetModuleHandleW(L"Tessline.dll"));
+    DWORD cancelled = 0;
+    {
+        ZORVIKCONSENT app(200);
+        const INT_PTR ran = dialogtest::RunModal([&] { return static_cast<INT_PTR>(app.InitInstance()); },
+                                                 [&](DWORD thread) {
+                                                     HWND dialog = dialogtest::WaitForDialog(thread, IDC_OK_BUTTON);
+                                                     ASSERT_NE(nullptr, dialog);
+                                                     ASSERT_TRUE(WaitUntil(
+                                                         [] { return GetModuleHandleW(L"Tessline.dll") != nullptr; },
+                                                         5000))
+                                                         << "the probe is inside Tessline";
+                                                     cancelled = GetTickCount();
+                                                     Click(dialog, IDCANCEL);
+                                                 });
+        EXPECT_EQ(TRUE, ran);
+        EXPECT_LT(GetTickCount() - cancelled, kAnswerDelayMs) << "the end did not wait for the probe";
+        EXPECT_NE(nullptr, GetModuleHandleW(L"Tessline.dll")) << "unloaded under the running probe";
+    }
+    EXPECT_NE(nullptr, GetModuleHandleW(L"Tessline.dll")) << "unloaded with the application object";
+    // The probe's answer arrives and it returns through Tessline: that must find the library.
+    Sleep(kAnswerDelayMs + 500);
+    EXPECT_NE(nullptr, GetModuleHandleW(L"Tessline.dll"));
 }

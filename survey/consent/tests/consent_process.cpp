@@ -4,32 +4,11 @@
 #include "data_folder.h"
 #include "language_table.h"
 #include "policy_info.h"
+#include "scratch_key.h"
 #include "suite_store.h"
 
 using testsupport::JoinPath;
 using testsupport::ProgramDir;
-
-namespace {
-
-struct Search {
-    DWORD processId;
-    int controlId;
-    HWND found;
-};
-
-BOOL CALLBACK FindProcessDialog(HWND window, LPARAM parameter)
-{
-    auto* search = reinterpret_cast<Search*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window) && GetDlgItem(window, search->controlId)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
 
 ConsentProcess::ConsentProcess()
 {
@@ -44,52 +23,21 @@ ConsentProcess::ConsentProcess()
               JoinPath(folder, L"MESSAGE.INI").c_str(), FALSE);
 }
 
-ConsentProcess::~ConsentProcess()
-{
-    if (process_) {
-        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process_, 1);
-        WaitForSingleObject(process_, 5000);
-        CloseHandle(process_);
-    }
-}
-
 bool ConsentProcess::Start(const std::wstring& arguments)
 {
-    std::wstring command = L"\"" + dir_.file(L"ZorvikConsent.exe") + L"\"";
-    if (!arguments.empty())
-        command += L" " + arguments;
-    STARTUPINFOW startup = {sizeof startup};
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.path().c_str(), &startup,
-                        &info))
-        return false;
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
-    processId_ = info.dwProcessId;
-    return true;
+    return process_.Start(dir_.file(L"ZorvikConsent.exe"), arguments, dir_.path());
 }
 
 HWND ConsentProcess::WaitForDialog(int controlId, DWORD timeoutMs) const
 {
-    const DWORD start = GetTickCount();
-    do {
-        Search search{processId_, controlId, nullptr};
-        EnumWindows(FindProcessDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        Sleep(20);
-    } while (GetTickCount() - start < timeoutMs);
-    return nullptr;
+    return process_.WaitForDialog(controlId, timeoutMs);
 }
 
 DWORD ConsentProcess::WaitExit(DWORD timeoutMs)
 {
-    if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0)
+    if (!process_.WaitForExit(timeoutMs))
         return STILL_ACTIVE;
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process_, &code);
-    return code;
+    return process_.ExitCode();
 }
 
 DownloadHostSetting::DownloadHostSetting(const std::wstring& host)
@@ -148,12 +96,5 @@ RealConsentStoreScope::~RealConsentStoreScope()
 
 DWORD RealConsentStoreScope::ValueCount() const
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, survey::kConsentStoreKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return 0;
-    DWORD count = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                     nullptr);
-    RegCloseKey(key);
-    return count;
+    return testsupport::CountRegistryValues(HKEY_CURRENT_USER, survey::kConsentStoreKey);
 }

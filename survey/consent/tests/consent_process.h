@@ -4,12 +4,12 @@
 #include <windows.h>
 #include <string>
 
+#include "test_process.h"
 #include "test_support.h"
 
 class ConsentProcess {
 public:
     ConsentProcess();
-    ~ConsentProcess();
     ConsentProcess(const ConsentProcess&) = delete;
     ConsentProcess& operator=(const ConsentProcess&) = delete;
 
@@ -22,8 +22,7 @@ public:
 
 private:
     testsupport::TempDir dir_{L"consentexe"};
-    HANDLE process_ = nullptr;
-    DWORD processId_ = 0;
+    testsupport::TestProcess process_;  // declared last: ended before the folder goes
 };
 
 // Sets the download host of the policy document for the scope; restores the previous value.

@@ -1,5 +1,5 @@
-// The consent write through the QalvoDevice stand-in, loaded from the system folder as the
-// program loads it.
+// The consent write through the QalvoDevice stand-in, loaded from the system folder (nothing of
+// that name lies beside the test program).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +23,7 @@ const PrinterTarget kNetworkPrinter{L"Brivane XR-200 Series", false};
 
 class ConsentWrite : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(InstallIntoSystemFolder(L"QalvoDevice.dll")); }
+    void SetUp() override { ASSERT_TRUE(InstallIntoSystemFolder(JoinPath(ProgramDir(), L"qalvo_device\\QalvoDevice.dll"))); }
 
     ConsentItems AllItems(DWORD version, bool service = true, bool analysis = false)
     {

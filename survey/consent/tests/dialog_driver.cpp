@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "screen_capture.h"
 #include "test_support.h"
 
 namespace dialogtest {
@@ -52,17 +53,6 @@ bool WaitGone(HWND window, DWORD timeoutMs)
     return WaitUntil([window] { return !IsWindow(window); }, timeoutMs);
 }
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    do {
-        if (condition())
-            return true;
-        Sleep(10);
-    } while (GetTickCount() - start < timeoutMs);
-    return condition();
-}
-
 void Click(HWND dialog, int id)
 {
     PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
@@ -96,35 +86,9 @@ bool SaveScreenshot(HWND window, const std::wstring& name)
 {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     Sleep(150);
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0)
-        return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4;
-    const DWORD imageSize = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + imageSize), 0, 0,
-                             static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-    bytes.append(static_cast<const char*>(bits), imageSize);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     const std::wstring folder = testsupport::JoinPath(testsupport::ProgramDir(), L"consent_screenshots");
     CreateDirectoryW(folder.c_str(), nullptr);
-    return testsupport::WriteBytes(testsupport::JoinPath(folder, name + L".bmp"), bytes.data(), bytes.size());
+    return testsupport::ScreenCapture::WindowArea(window).SaveBmp(testsupport::JoinPath(folder, name + L".bmp"));
 }
 
 INT_PTR RunModal(const std::function<INT_PTR()>& doModal, const std::function<void(DWORD)>& driver)

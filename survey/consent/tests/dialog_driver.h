@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "test_support.h"
+
 namespace dialogtest {
 
 // The visible top-level dialog of the thread that has a control with that id; nullptr after
@@ -12,8 +14,8 @@ namespace dialogtest {
 HWND WaitForDialog(DWORD threadId, int controlId, DWORD timeoutMs = 5000);
 // Waits until the window is gone.
 bool WaitGone(HWND window, DWORD timeoutMs = 5000);
-// Waits until the condition holds.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 3000);
+// Waits until the condition holds (the suite's one wait).
+using testsupport::WaitUntil;
 
 // Clicks a button or check box as a user would (posted, so a click that opens a modal
 // dialog does not block the driver).

@@ -7,7 +7,7 @@
 
 #include "https_test_server.h"
 #include "policy_info.h"
-#include "scratch_key.h"
+#include "scratch_consent_key.h"
 #include "test_support.h"
 
 using namespace consent;

@@ -9,7 +9,7 @@
 #include "agreement_sender.h"
 #include "dialog_driver.h"
 #include "resource.h"
-#include "scratch_key.h"
+#include "scratch_consent_key.h"
 #include "library_holder.h"
 #include "printer_probe.h"
 #include "test_printer.h"
@@ -36,10 +36,13 @@ BOOL WINAPI HeldPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, 
     return GetPrinterW(printer, level, buffer, size, needed);
 }
 
+// Replaces the spooler's printer read for the scope.
 class SpoolerSeamScope {
 public:
-    explicit SpoolerSeamScope(decltype(SpoolerSeam::getPrinter) replacement) { g_spooler.getPrinter = replacement; }
-    ~SpoolerSeamScope() { g_spooler.getPrinter = GetPrinterW; }
+    explicit SpoolerSeamScope(decltype(SpoolerTable::getPrinter) replacement) { seam_->getPrinter = replacement; }
+
+private:
+    SpoolerSeam::Override seam_;
 };
 
 }  // namespace
@@ -84,7 +87,7 @@ TEST(DefaultPrinterProbe, OfflinePrinterIsNotQueried)
     ASSERT_TRUE(ProbeDefaultPrinter(facts));
     EXPECT_TRUE(facts.status & kPrinterStatusOffline);
 
-    LibraryHolder holder;
+    auto holder = std::make_shared<LibraryHolder>();
     AgreementSender sender(holder);
     ASSERT_TRUE(sender.Start());
     ASSERT_NE(nullptr, sender.event()) << "the event exists as soon as the probe starts";
@@ -92,20 +95,20 @@ TEST(DefaultPrinterProbe, OfflinePrinterIsNotQueried)
     EXPECT_EQ(kAgreementNone, sender.agreementType());
     EXPECT_EQ(L"Brivane Offline Printer", sender.defaultPrinterName());
     EXPECT_TRUE(sender.Join(5000));
-    EXPECT_EQ(nullptr, holder.tessline()) << "no capability query for an offline printer";
+    EXPECT_EQ(nullptr, holder->tessline()) << "no capability query for an offline printer";
 }
 
 TEST(DefaultPrinterProbe, PrinterWithoutTheMakerMonitorIsNotQueried)
 {
     TestPrinter printer(L"Brivane Plain Printer", L"USB001", true, nullptr);
     ASSERT_TRUE(printer.ready());
-    LibraryHolder holder;
+    auto holder = std::make_shared<LibraryHolder>();
     AgreementSender sender(holder);
     ASSERT_TRUE(sender.Start());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(sender.event(), 5000));
     EXPECT_EQ(kAgreementNone, sender.agreementType());
     EXPECT_TRUE(sender.Join(5000));
-    EXPECT_EQ(nullptr, holder.tessline());
+    EXPECT_EQ(nullptr, holder->tessline());
 }
 
 TEST(DefaultPrinterProbe, ProbeStillRunningAtOkIsSkippedAndTheAnswersAreStored)
@@ -115,7 +118,7 @@ TEST(DefaultPrinterProbe, ProbeStillRunningAtOkIsSkippedAndTheAnswersAreStored)
     g_spoolerAnswers = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SpoolerSeamScope held(HeldPrinter);
     ScratchConsentKey key;
-    LibraryHolder holder;
+    auto holder = std::make_shared<LibraryHolder>();
     AgreementSender sender(holder);
     ASSERT_TRUE(sender.Start());
     AgreeOptions options;

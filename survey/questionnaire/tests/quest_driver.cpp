@@ -2,77 +2,10 @@
 
 #include <algorithm>
 
+#include "screen_capture.h"
 #include "test_support.h"
 
 namespace questtest {
-
-QuestProcess::~QuestProcess()
-{
-    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_.get(), 99);
-        WaitForSingleObject(process_.get(), 5000);
-    }
-}
-
-bool QuestProcess::Start(const std::wstring& exePath, const std::wstring& arguments)
-{
-    std::wstring commandLine = L"\"" + exePath + L"\" " + arguments;
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exePath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
-    CloseHandle(info.hThread);
-    process_.reset(info.hProcess);
-    id_ = info.dwProcessId;
-    return true;
-}
-
-bool QuestProcess::WaitForExit(DWORD milliseconds)
-{
-    return process_ && WaitForSingleObject(process_.get(), milliseconds) == WAIT_OBJECT_0;
-}
-
-DWORD QuestProcess::ExitCode() const
-{
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process_.get(), &code);
-    return code;
-}
-
-namespace {
-
-struct PageSearch {
-    DWORD processId;
-    int markerId;
-    HWND found;
-};
-
-BOOL CALLBACK FindPage(HWND window, LPARAM context)
-{
-    auto* search = reinterpret_cast<PageSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search->processId || !IsWindowVisible(window) || !GetDlgItem(window, search->markerId))
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-}  // namespace
-
-HWND QuestProcess::WaitForPage(int markerId, DWORD milliseconds) const
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        PageSearch search{id_, markerId, nullptr};
-        EnumWindows(FindPage, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        if (GetTickCount() - start > milliseconds || WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0)
-            return nullptr;
-        Sleep(20);
-    }
-}
 
 std::wstring WindowText(HWND window)
 {
@@ -146,35 +79,7 @@ void RestorePage(HWND page)
 
 bool CaptureWindow(HWND window, const std::wstring& bmpPath)
 {
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0)
-        return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD imageSize = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + imageSize;
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
-    bytes.append(static_cast<const char*>(bits), imageSize);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return testsupport::WriteBytes(bmpPath, bytes.data(), bytes.size());
+    return testsupport::ScreenCapture::WindowArea(window).SaveBmp(bmpPath);
 }
 
 std::wstring ScreenshotPath(const std::wstring& name)

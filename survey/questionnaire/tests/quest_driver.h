@@ -6,29 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "win_handles.h"
+#include "test_process.h"
 
 namespace questtest {
 
-class QuestProcess {
+// ZorvikQuest.exe as a test starts it.
+class QuestProcess : public testsupport::TestProcess {
 public:
-    QuestProcess() = default;
-    ~QuestProcess();  // ends the process if it still runs
-    QuestProcess(const QuestProcess&) = delete;
-    QuestProcess& operator=(const QuestProcess&) = delete;
-
-    bool Start(const std::wstring& exePath, const std::wstring& arguments);
-    bool WaitForExit(DWORD milliseconds);  // true when it ended in time
-    DWORD ExitCode() const;
-    DWORD id() const { return id_; }
-
     // A visible page of this process that has a control with markerId (1021 answer page,
     // 1019 confirmation page); nullptr after the timeout.
-    HWND WaitForPage(int markerId, DWORD milliseconds = 10000) const;
-
-private:
-    win::UniqueHandle process_;
-    DWORD id_ = 0;
+    HWND WaitForPage(int markerId, DWORD milliseconds = 10000) const { return WaitForDialog(markerId, milliseconds); }
 };
 
 std::wstring ControlText(HWND page, int id);

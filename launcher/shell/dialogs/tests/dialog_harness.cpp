@@ -104,11 +104,11 @@ LRESULT CALLBACK DialogHarness::MainProc(HWND window, UINT message, WPARAM wPara
         delete task;
         return 0;
     }
-    case shell::WM_VIEW_NOTICEEXPIRED:
+    case WM_VIEW_NOTICEEXPIRED:
         ++g_harness->noticeExpired;
         shell::CloseTimedNotice();
         return 0;
-    case shell::WM_VIEW_MEDIAPRESENT:
+    case WM_VIEW_MEDIAPRESENT:
         ++g_harness->mediumPresent;
         shell::EndSourceMediumWait();
         return 0;

@@ -1,0 +1,94 @@
+// One pair of sizing and converting calls per direction; an empty input converts to an empty
+// output without asking the system (which would report failure for a length of 0).
+#include "text_convert.h"
+
+#include <windows.h>
+
+namespace textconv {
+namespace {
+
+bool Narrow(UINT codePage, DWORD flags, std::wstring_view wide, std::string& out)
+{
+    out.clear();
+    if (wide.empty())
+        return true;
+    const int length = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return false;
+    out.resize(static_cast<size_t>(size));
+    if (WideCharToMultiByte(codePage, flags, wide.data(), length, &out[0], size, nullptr, nullptr) != size) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool Widen(UINT codePage, DWORD flags, std::string_view narrow, std::wstring& out)
+{
+    out.clear();
+    if (narrow.empty())
+        return true;
+    const int length = static_cast<int>(narrow.size());
+    const int size = MultiByteToWideChar(codePage, flags, narrow.data(), length, nullptr, 0);
+    if (size <= 0)
+        return false;
+    out.resize(static_cast<size_t>(size));
+    if (MultiByteToWideChar(codePage, flags, narrow.data(), length, &out[0], size) != size) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ToUtf8(std::wstring_view wide, std::string& out, bool strict)
+{
+    return Narrow(CP_UTF8, strict ? WC_ERR_INVALID_CHARS : 0, wide, out);
+}
+
+bool FromUtf8(std::string_view utf8, std::wstring& out, bool strict)
+{
+    return Widen(CP_UTF8, strict ? MB_ERR_INVALID_CHARS : 0, utf8, out);
+}
+
+bool ToAnsi(std::wstring_view wide, std::string& out)
+{
+    return Narrow(CP_ACP, 0, wide, out);
+}
+
+bool FromAnsi(std::string_view ansi, std::wstring& out, bool strict)
+{
+    return Widen(CP_ACP, strict ? MB_ERR_INVALID_CHARS : 0, ansi, out);
+}
+
+std::string ToUtf8(std::wstring_view wide)
+{
+    std::string out;
+    ToUtf8(wide, out);
+    return out;
+}
+
+std::wstring FromUtf8(std::string_view utf8)
+{
+    std::wstring out;
+    FromUtf8(utf8, out);
+    return out;
+}
+
+std::string ToAnsi(std::wstring_view wide)
+{
+    std::string out;
+    ToAnsi(wide, out);
+    return out;
+}
+
+std::wstring FromAnsi(std::string_view ansi)
+{
+    std::wstring out;
+    FromAnsi(ansi, out);
+    return out;
+}
+
+}  // namespace textconv

@@ -1,0 +1,34 @@
+// The window side that every control kind shares.
+#pragma once
+#include <windows.h>
+
+#include "disp_ctrl_record.h"
+
+namespace shell {
+
+// WM_COMMAND with DCN_STATE, the control id and window, sent to the main window.
+void SendStateNotification(const DispCtrlRecord& record);
+void InvalidateCtrl(const DispCtrlRecord& record);
+// Draws the record through its kind (the drawn kinds only); 1 when the kind draws.
+int RedrawDispCtrl(DispCtrlRecord& record);
+
+// The common tail of every control's window procedure: texts, close, the swallowed system keys
+// and commands, and the input-method messages under [KELVOR] IMECTRL.
+LRESULT DispCtrlDefProc(UINT message, HWND window, WPARAM wParam, LPARAM lParam, int kind);
+// What every control's window procedure ends with: the messages of DispCtrlDefProc (WM_DESTROY
+// too, except for radio buttons), 1 for "QueryCancelAutoPlay", the default handling for the rest.
+LRESULT ControlWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind);
+int GetDispCtrlText(HWND window, int kind, wchar_t* buffer, int size);
+int SetDispCtrlText(HWND window, int kind, const wchar_t* text);
+bool RegisterSkinClass(WNDPROC proc, UINT style, WNDCLASSEXW& description);
+// Registers "Druvex Child-window%d" with the next class number and copies the name into the record.
+bool RegisterCtrlClass(DispCtrlRecord& record, WNDPROC proc, UINT style, HCURSOR cursor, HBRUSH brush);
+void TrackMouseHover(HWND window);
+// Every window of the launcher answers the registered "QueryCancelAutoPlay" with 1.
+bool IsQueryCancelAutoPlay(UINT message);
+void GetCtrlClientRect(DispCtrlRecord& record);
+// The record's back buffer, compatible with its window DC; released with the window DC.
+void CreateBackBuffer(DispCtrlRecord& record, int width, int height);
+void ReleaseBackBuffer(DispCtrlRecord& record);
+
+}  // namespace shell

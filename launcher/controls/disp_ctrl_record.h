@@ -1,0 +1,87 @@
+// Panes and control records of the current screen, and the text record of a control.
+#pragma once
+#include <windows.h>
+#include <memory>
+#include <string>
+
+#include "control_state.h"
+#include "gdi_objects.h"
+
+namespace shell {
+
+struct PainRecord;
+
+struct TextRecord {
+    std::wstring text;
+    int fontSize = 12;
+    std::wstring face;
+    bool bold = false;
+    COLORREF textColor = 0;
+    COLORREF shadowColor = 0;
+    COLORREF focusColor = 0xFFFFFF;
+    COLORREF disableColor = RGB(209, 209, 209);
+    bool growToFit = true;
+    bool visible = true;
+};
+
+struct ButtonKeys {
+    std::wstring color;
+    std::wstring size;
+    POINT onOffset{};
+    POINT offOffset{};
+    POINT disableOffset{};
+};
+
+struct DispCtrlRecord {
+    DispCtrlRecord* next = nullptr;
+    DispCtrlRecord* prev = nullptr;
+    PainRecord* pane = nullptr;
+    std::wstring section;
+    int kind = 0;
+    wchar_t className[128] = {};
+    int id = 0;
+    HWND window = nullptr;
+    HDC windowDC = nullptr;        // the DC drawing goes to: the window's own, or a painting DC
+    OwnedWindowDC ownedWindowDC;   // the window's DC while the control lives
+    BackBuffer back;               // the control's off-screen picture
+    HFONT font = nullptr;
+    HGDIOBJ oldFont = nullptr;
+    bool rtl = false;
+    bool visible = true;  // IF
+    int hover = 0;
+    bool focusMark = false;
+    std::wstring tooltip;
+    RECT area{};
+    RECT client{};
+    RECT paint{};
+    RECT textFocus{};
+    int align = 0;
+    std::wstring event;
+    std::wstring file;
+    bool stretch = true;
+    int state = kStateOff;  // ControlState
+    bool enable = true;
+    int iconSize = 0;
+    int listPos = 0;
+    bool transparent = false;
+    int defaultBtn = 0;
+    COLORREF transparentColor = 0;
+    COLORREF bgWindowColor = 0;
+    std::unique_ptr<TextRecord> text;
+    ButtonKeys button;
+};
+
+struct PainRecord {
+    PainRecord* next = nullptr;
+    PainRecord* prev = nullptr;
+    std::wstring name;
+    RECT area{};
+    int count = 0;
+    DispCtrlRecord* first = nullptr;
+};
+
+// Clears every field but keeps nothing: IF, ENABLE and the stretch flag become 1.
+void InitDispCtrlRecord(DispCtrlRecord& record);
+std::unique_ptr<TextRecord> NewTextRecord();
+
+}  // namespace shell

@@ -1,0 +1,10 @@
+// UNZIPINSTALL: extracts the downloaded package of an application and runs its program.
+#pragma once
+#include "action_dispatch.h"
+
+class CScriptEngine;
+
+void DoUnzipInstall(CScriptEngine& engine, const ActionCall& call);
+
+// Registers the download family's actions with the dispatcher (UNZIPINSTALL so far).
+void RegisterDownloadActions();

@@ -1,0 +1,124 @@
+// The real entries of the machine table. Optional libraries are loaded per call with
+// LoadSystemLibrary (system folder only) and released afterwards.
+#include "machine_table.h"
+
+#include "system_library.h"
+#include "win_handles.h"
+
+namespace {
+
+constexpr wchar_t kAutoRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+constexpr wchar_t kAutoRunValue[] = L"NoDriveTypeAutoRun";
+
+template <typename Fn>
+Fn Bind(HMODULE module, const char* name)
+{
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// The rerun registration belongs to the resume code, which this program does not have yet.
+bool NoRunOnceRerun()
+{
+    return false;
+}
+
+DWORD ReadAutoRunPolicy()
+{
+    win::UniqueKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kAutoRunKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+        return 0;
+    DWORD value = 0, size = sizeof(value), type = 0;
+    if (RegQueryValueExW(key.get(), kAutoRunValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD)
+        return 0;
+    return value;
+}
+
+void WriteAutoRunPolicy(DWORD value)
+{
+    win::UniqueKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kAutoRunKey, 0, KEY_WRITE, key.put()) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key.get(), kAutoRunValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+void RealSleep(DWORD milliseconds)
+{
+    Sleep(milliseconds);
+}
+
+BOOL InternetConnectedState(DWORD* flags)
+{
+    win::UniqueModule library(LoadSystemLibrary(L"wininet.dll"));
+    auto query = Bind<BOOL(WINAPI*)(LPDWORD, DWORD)>(library.get(), "InternetGetConnectedState");
+    return query ? query(flags, 0) : FALSE;
+}
+
+DWORD PromptForCredentials(CREDUI_INFOW* info, const wchar_t* target, DWORD authError, wchar_t* user,
+                           ULONG userChars, wchar_t* password, ULONG passwordChars, BOOL* save, DWORD flags)
+{
+    win::UniqueModule library(LoadSystemLibrary(L"credui.dll"));
+    using PromptFn = DWORD(WINAPI*)(PCREDUI_INFOW, PCWSTR, void*, DWORD, PWSTR, ULONG, PWSTR, ULONG, BOOL*, DWORD);
+    auto prompt = Bind<PromptFn>(library.get(), "CredUIPromptForCredentialsW");
+    if (!prompt)
+        return ERROR_PROC_NOT_FOUND;
+    return prompt(info, target, nullptr, authError, user, userChars, password, passwordChars, save, flags);
+}
+
+BOOL UpdateDriverForDevices(HWND owner, const wchar_t* hardwareId, const wchar_t* infPath, DWORD flags,
+                            BOOL* rebootRequired)
+{
+    win::UniqueModule library(LoadSystemLibrary(L"newdev.dll"));
+    using UpdateFn = BOOL(WINAPI*)(HWND, LPCWSTR, LPCWSTR, DWORD, PBOOL);
+    auto update = Bind<UpdateFn>(library.get(), "UpdateDriverForPlugAndPlayDevicesW");
+    if (!update) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return update(owner, hardwareId, infPath, flags, rebootRequired);
+}
+
+constexpr DWORD kConfigManagerFailure = 0x13;  // CR_FAILURE
+
+DWORD WaitNoPendingInstallEvents(DWORD milliseconds)
+{
+    win::UniqueModule library(LoadSystemLibrary(L"cfgmgr32.dll"));
+    auto wait = Bind<DWORD(WINAPI*)(DWORD)>(library.get(), "CMP_WaitNoPendingInstallEvents");
+    return wait ? wait(milliseconds) : kConfigManagerFailure;
+}
+
+bool PrintUIEntry(HWND owner, HINSTANCE instance, const wchar_t* command, int show)
+{
+    win::UniqueModule library(LoadSystemLibrary(L"printui.dll"));
+    auto entry = Bind<void(WINAPI*)(HWND, HINSTANCE, LPCWSTR, int)>(library.get(), "PrintUIEntryW");
+    if (!entry)
+        return false;
+    entry(owner, instance, command, show);
+    return true;
+}
+
+}  // namespace
+
+MachineTable MachineTable::Real()
+{
+    MachineTable table{};
+    table.initiateSystemShutdown = InitiateSystemShutdownW;
+    table.exitWindowsEx = ExitWindowsEx;
+    table.getDriveType = GetDriveTypeW;
+    table.createFile = CreateFileW;
+    table.deviceIoControl = DeviceIoControl;
+    table.setRunOnceRerun = NoRunOnceRerun;
+    table.readAutoRunPolicy = ReadAutoRunPolicy;
+    table.writeAutoRunPolicy = WriteAutoRunPolicy;
+    table.getNamedPipeServerProcessId = GetNamedPipeServerProcessId;
+    table.sleep = RealSleep;
+    table.registerDeviceNotification = RegisterDeviceNotificationA;
+    table.unregisterDeviceNotification = UnregisterDeviceNotification;
+    table.internetGetConnectedState = InternetConnectedState;
+    table.credUIPromptForCredentials = PromptForCredentials;
+    table.updateDriverForPlugAndPlayDevices = UpdateDriverForDevices;
+    table.cmpWaitNoPendingInstallEvents = WaitNoPendingInstallEvents;
+    table.printUIEntry = PrintUIEntry;
+    return table;
+}

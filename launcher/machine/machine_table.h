@@ -1,0 +1,69 @@
+// THE launcher machine table: every call that changes the machine (restart, eject, RunOnce,
+// AutoRun policy, driver installation, printer set-up), every wait that tests shorten, and every
+// query that Wine cannot answer truthfully (drive type, connection state, credential prompt).
+// The product calls the real API through Machine(); a test replaces entries for a scope with
+//     Seam<MachineTable>::Override machine;  machine->sleep = [](DWORD) {};
+// Entries of optional system libraries load them by name when called and release them after;
+// a missing library or function makes the call report failure rather than end the program.
+#pragma once
+#include <windows.h>
+#include <dbt.h>
+#include <wincred.h>
+
+#include "seam.h"
+
+struct MachineTable {
+    // Restart: the shutdown request first, the session end when that is refused.
+    BOOL(WINAPI* initiateSystemShutdown)(LPWSTR machine, LPWSTR message, DWORD timeout, BOOL forceClose,
+                                         BOOL reboot);
+    BOOL(WINAPI* exitWindowsEx)(UINT flags, DWORD reason);
+
+    // Eject of the source medium: drive type, volume open, volume control codes.
+    UINT(WINAPI* getDriveType)(LPCWSTR root);
+    HANDLE(WINAPI* createFile)(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                               DWORD disposition, DWORD flags, HANDLE templateFile);
+    BOOL(WINAPI* deviceIoControl)(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                                  LPDWORD returned, LPOVERLAPPED overlapped);
+
+    // RunOnce registration of a REBOOT_RERUN end; false when nothing was registered.
+    bool (*setRunOnceRerun)();
+
+    // The AutoRun policy (NoDriveTypeAutoRun of the user's Explorer policies): 0 when unset.
+    DWORD (*readAutoRunPolicy)();
+    void (*writeAutoRunPolicy)(DWORD value);
+
+    // The process behind the server end of a named pipe (the exec-pipe server check): Wine runs
+    // every process as one user, so a foreign server can only be shown through this entry.
+    BOOL(WINAPI* getNamedPipeServerProcessId)(HANDLE pipe, PULONG processId);
+
+    // Fixed pauses and retry delays.
+    void (*sleep)(DWORD milliseconds);
+
+    // Device notifications of the main window.
+    HDEVNOTIFY(WINAPI* registerDeviceNotification)(HANDLE recipient, LPVOID filter, DWORD flags);
+    BOOL(WINAPI* unregisterDeviceNotification)(HDEVNOTIFY handle);
+
+    // Internet connection state (wininet); flags receives the connection kind.
+    BOOL (*internetGetConnectedState)(DWORD* flags);
+    // The proxy credential prompt (credui); ERROR_* or NO_ERROR as the system returns it.
+    DWORD (*credUIPromptForCredentials)(CREDUI_INFOW* info, const wchar_t* target, DWORD authError,
+                                        wchar_t* user, ULONG userChars, wchar_t* password, ULONG passwordChars,
+                                        BOOL* save, DWORD flags);
+    // Driver installation for a plug-and-play hardware id (newdev) and the wait for pending device
+    // installations (cfgmgr32, a CR_* code).
+    BOOL (*updateDriverForPlugAndPlayDevices)(HWND owner, const wchar_t* hardwareId, const wchar_t* infPath,
+                                              DWORD flags, BOOL* rebootRequired);
+    DWORD (*cmpWaitNoPendingInstallEvents)(DWORD milliseconds);
+    // The printer set-up user interface (printui); false when the library or entry is missing.
+    bool (*printUIEntry)(HWND owner, HINSTANCE instance, const wchar_t* command, int show);
+
+    static MachineTable Real();
+};
+
+using MachineSeam = Seam<MachineTable>;
+
+// The live table.
+inline MachineTable& Machine()
+{
+    return MachineSeam::Get();
+}

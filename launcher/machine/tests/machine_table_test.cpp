@@ -1,0 +1,65 @@
+// The machine table: real calls by default, overrides that end with their scope, and the entries
+// of optional libraries bound by name.
+#include <gtest/gtest.h>
+
+#include "machine_table.h"
+
+namespace {
+
+void NoSleep(DWORD) {}
+UINT WINAPI AlwaysCdRom(LPCWSTR) { return DRIVE_CDROM; }
+
+TEST(MachineTable, DefaultsAreTheRealCalls)
+{
+    const MachineTable real = MachineTable::Real();
+    EXPECT_EQ(real.getDriveType, Machine().getDriveType);
+    EXPECT_EQ(real.sleep, Machine().sleep);
+    EXPECT_EQ(&GetDriveTypeW, Machine().getDriveType);
+    EXPECT_EQ(&DeviceIoControl, Machine().deviceIoControl);
+    EXPECT_EQ(DRIVE_FIXED, Machine().getDriveType(L"C:\\"));
+}
+
+TEST(MachineTable, OverrideRestoresTheRealCallAfterItsScope)
+{
+    {
+        MachineSeam::Override machine;
+        machine->getDriveType = AlwaysCdRom;
+        machine->sleep = NoSleep;
+        EXPECT_EQ(DRIVE_CDROM, Machine().getDriveType(L"C:\\"));
+        EXPECT_EQ(&NoSleep, Machine().sleep);
+    }
+    EXPECT_EQ(&GetDriveTypeW, Machine().getDriveType);
+    EXPECT_EQ(DRIVE_FIXED, Machine().getDriveType(L"C:\\"));
+    EXPECT_EQ(MachineTable::Real().sleep, Machine().sleep);
+}
+
+TEST(MachineTable, RerunRegistrationIsNotAvailableYet)
+{
+    EXPECT_FALSE(Machine().setRunOnceRerun());
+}
+
+TEST(MachineTable, AutoRunPolicyRoundTripsThroughTheUsersPolicyKey)
+{
+    const DWORD saved = Machine().readAutoRunPolicy();
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER,
+                                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", 0,
+                                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+    RegCloseKey(key);
+    Machine().writeAutoRunPolicy(saved | 0x24);
+    EXPECT_EQ(saved | 0x24, Machine().readAutoRunPolicy());
+    Machine().writeAutoRunPolicy(saved);
+    EXPECT_EQ(saved, Machine().readAutoRunPolicy());
+}
+
+// Wine answers these truthfully enough to show that each library was loaded and its entry bound:
+// a missing binding would report failure.
+TEST(MachineTable, OptionalLibrariesAreLoadedByName)
+{
+    DWORD flags = 0;
+    EXPECT_TRUE(Machine().internetGetConnectedState(&flags));
+    EXPECT_EQ(0u, Machine().cmpWaitNoPendingInstallEvents(0)) << "CR_SUCCESS";
+    EXPECT_TRUE(Machine().printUIEntry(nullptr, GetModuleHandleW(nullptr), L"/?", SW_HIDE));
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The control table of the current screen: panes in order, controls in order within a pane.
+// Screen order is pane order, then control order within a pane, wrapping at both ends.
+#include "ctrl_table.h"
+
+#include <cwchar>
+#include <utility>
+
+#include "control_kinds.h"
+#include "gdi_objects.h"
+#include "image_table.h"
+#include "shell_state.h"
+
+namespace shell {
+namespace {
+
+DispCtrlRecord* LastDispCtrl()
+{
+    PainRecord* pane = Shell().panes;
+    if (!pane)
+        return nullptr;
+    while (pane->next)
+        pane = pane->next;
+    for (; pane; pane = pane->prev) {
+        DispCtrlRecord* record = pane->first;
+        if (!record)
+            continue;
+        while (record->next)
+            record = record->next;
+        return record;
+    }
+    return nullptr;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    POINT corners[] = {{inner.left, inner.top}, {inner.right, inner.top},
+                       {inner.left, inner.bottom}, {inner.right, inner.bottom}};
+    for (POINT p : corners)
+        if (!PtInRect(&outer, p))
+            return false;
+    return true;
+}
+
+const DispCtrlRecord* ContainingOfKind(const DispCtrlRecord& record, int kind)
+{
+    const DispCtrlRecord* found = nullptr;
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        if (!found && r.kind == kind && &r != &record && Inside(record.area, r.area))
+            found = &r;
+    });
+    return found;
+}
+
+}  // namespace
+
+DispCtrlRecord* FirstDispCtrl()
+{
+    for (PainRecord* pane = Shell().panes; pane; pane = pane->next)
+        if (pane->first)
+            return pane->first;
+    return nullptr;
+}
+
+DispCtrlRecord* NextInScreen(DispCtrlRecord* record)
+{
+    if (!record)
+        return FirstDispCtrl();
+    if (record->next)
+        return record->next;
+    for (PainRecord* pane = record->pane ? record->pane->next : nullptr; pane; pane = pane->next)
+        if (pane->first)
+            return pane->first;
+    return FirstDispCtrl();
+}
+
+DispCtrlRecord* PrevInScreen(DispCtrlRecord* record)
+{
+    if (!record)
+        return LastDispCtrl();
+    if (record->prev)
+        return record->prev;
+    for (PainRecord* pane = record->pane ? record->pane->prev : nullptr; pane; pane = pane->prev) {
+        DispCtrlRecord* r = pane->first;
+        if (!r)
+            continue;
+        while (r->next)
+            r = r->next;
+        return r;
+    }
+    return LastDispCtrl();
+}
+
+DispCtrlRecord* FindDispCtrl(HWND window, int id)
+{
+    DispCtrlRecord* found = nullptr;
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        if (!found && r.window == window && LOWORD(r.id) == LOWORD(id))
+            found = &r;
+    });
+    return found;
+}
+
+DispCtrlRecord* FindDispCtrlByHwnd(HWND window)
+{
+    DispCtrlRecord* found = nullptr;
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        if (!found && window && r.window == window)
+            found = &r;
+    });
+    return found;
+}
+
+DispCtrlRecord* FindNextDispCtrlOfKind(DispCtrlRecord* after, int kind)
+{
+    bool passed = after == nullptr;
+    DispCtrlRecord* found = nullptr;
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        if (found)
+            return;
+        if (!passed) {
+            passed = &r == after;
+            return;
+        }
+        if (r.kind == kind && r.visible)
+            found = &r;
+    });
+    return found;
+}
+
+HWND GetAnimationCtrlWindow()
+{
+    DispCtrlRecord* r = FindNextDispCtrlOfKind(nullptr, kKindAnimation);
+    return r ? r->window : nullptr;
+}
+
+DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord)
+{
+    DispCtrlRecord* next = record->next;
+    if (const KindOps* ops = FindKindOps(record->kind))
+        ops->destroy(*record);
+    if (record->className[0])
+        UnregisterClassW(record->className, Shell().instance);
+    record->className[0] = L'\0';
+    record->text.reset();
+    if (freeRecord)
+        delete record;
+    return next;
+}
+
+void FreeDispCtrlTable()
+{
+    ShellState& s = Shell();
+    // Destroying a window sends messages whose handlers walk the table: take the panes out of
+    // the table first so that no handler meets a record that is already freed.
+    PainRecord* panes = std::exchange(s.panes, nullptr);
+    s.paneCount = 0;
+    for (PainRecord* pane = panes; pane;) {
+        for (DispCtrlRecord* r = pane->first; r;)
+            r = DestroyDispCtrl(r, true);
+        PainRecord* next = pane->next;
+        delete pane;
+        pane = next;
+    }
+    if (s.images && !s.background.file.empty())
+        s.images->DeleteTergetBmpDC(s.background.file.c_str());
+    InitDispCtrlRecord(s.background);
+    s.panes = nullptr;
+    s.paneCount = 0;
+}
+
+void PaintCtrlBackground(const DispCtrlRecord& record, HDC dc)
+{
+    bool haveColour = false;
+    COLORREF colour = RGB(255, 255, 255);
+    const DispCtrlRecord* bg = ContainingOfKind(record, kKindBgColor);
+    if (ContainingOfKind(record, kKindFrame)) {
+        haveColour = true;
+        if (bg)
+            colour = bg->bgWindowColor;
+    } else if (bg) {
+        haveColour = true;
+        colour = bg->bgWindowColor;
+    }
+    const RECT& p = record.paint;
+    if (haveColour) {
+        GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+        GdiObject<HPEN> pen(CreatePen(PS_DOT, 1, colour));
+        SelectedObject b(dc, brush.get());
+        SelectedObject pn(dc, pen.get());
+        Rectangle(dc, p.left, p.top, p.right + 1, p.bottom + 1);
+        return;
+    }
+    const ShellState& s = Shell();
+    if (!s.back.dc())
+        return;
+    BitBlt(dc, 0, 0, record.client.right + 1, record.client.bottom + 1, s.back.dc(), record.area.left,
+           record.area.top, SRCCOPY);
+}
+
+void ClearWindowFlags()
+{
+    for (auto& entry : Shell().destroying)
+        entry = {nullptr, 0};
+}
+
+void SetWindowFlag(HWND window)
+{
+    auto& list = Shell().destroying;
+    for (auto& entry : list)
+        if (!entry.first) {
+            entry = {window, 1};
+            return;
+        }
+    try {
+        list.resize(list.size() + 20, {nullptr, 0});
+        list[list.size() - 20] = {window, 1};
+    } catch (...) {
+    }
+}
+
+int GetWindowFlag(HWND window)
+{
+    for (const auto& entry : Shell().destroying)
+        if (entry.first == window)
+            return entry.second;
+    return 0;
+}
+
+}  // namespace shell

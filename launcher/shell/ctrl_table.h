@@ -1,0 +1,41 @@
+// The control table of the current screen: look-ups, destruction, background painting and the
+// windows being destroyed. The kinds and their shared window side live in the controls library.
+#pragma once
+#include <windows.h>
+
+#include "control_kinds.h"
+#include "control_window.h"
+#include "disp_ctrl_record.h"
+#include "focus_keys.h"
+#include "shell_state.h"
+
+namespace shell {
+
+DispCtrlRecord* FirstDispCtrl();
+DispCtrlRecord* NextInScreen(DispCtrlRecord* record);  // wraps
+DispCtrlRecord* PrevInScreen(DispCtrlRecord* record);  // wraps
+DispCtrlRecord* FindDispCtrl(HWND window, int id);
+DispCtrlRecord* FindDispCtrlByHwnd(HWND window);
+DispCtrlRecord* FindNextDispCtrlOfKind(DispCtrlRecord* after, int kind);
+HWND GetAnimationCtrlWindow();
+
+DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord);
+void FreeDispCtrlTable();
+// The background under the control: the colour of a background-colour control that holds it
+// (inside a frame or not), else the main window's picture.
+void PaintCtrlBackground(const DispCtrlRecord& record, HDC dc);
+
+void ClearWindowFlags();
+void SetWindowFlag(HWND window);
+int GetWindowFlag(HWND window);
+
+// Calls fn for every record of the screen in screen order.
+template <typename Fn>
+void ForEachCtrl(Fn fn)
+{
+    for (PainRecord* pane = Shell().panes; pane; pane = pane->next)
+        for (DispCtrlRecord* r = pane->first; r; r = r->next)
+            fn(*r);
+}
+
+}  // namespace shell

@@ -1,0 +1,94 @@
+// Device arrivals at the main window: the USB interface notification that the printer detection
+// waits for, and the device-node ring that carries arrivals to the engine thread.
+#include "device_arrival.h"
+
+#include <dbt.h>
+#include <cstring>
+#include <new>
+
+#include "ctrl_table.h"
+#include "debug_log.h"
+#include "engine_bridge.h"
+#include "engine_protocol.h"
+#include "machine_table.h"
+#include "os_family.h"
+#include "shell_state.h"
+
+namespace shell {
+namespace {
+
+const GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+
+LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
+{
+    ShellState& s = Shell();
+    if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
+        KVDebugLog(L"DBT_DEVTYP_DEVICEINTERFACE = %d", ++s.deviceInterfaceCount);
+        if (s.arming == 0)
+            return 1;
+        s.arming = 0;
+        HWND animation = GetAnimationCtrlWindow();
+        if (animation) {
+            KVDebugLog(L"SEND SCR_TO_VIEW_ANIMETION_CTRL = %d", 0);
+            PostMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, 0);
+            engine::SetVarInt(L"DETECTWARNINGFLAG", 0);
+            engine::SetVarInt(L"DETECTDEVICEFLAG", 1);
+            static std::wstring pane;
+            pane = engine::Expand(L"%DEVNODES_REDRAW_PAIN%").substr(0, 259);
+            static std::wstring list;
+            list = script_msg::BuildStringList({pane});
+            PostMessageW(window, WM_SCRIPT_REDRAWPAIN, reinterpret_cast<WPARAM>(list.c_str()), 0);
+            engine::PostEvent(L"DETECTDEVICE_EVENT", nullptr);
+            return 1;
+        }
+        return BROADCAST_QUERY_DENY;
+    }
+    if (header->dbch_devicetype == DBT_DEVTYP_DEVNODE) {
+        if (!s.deviceRing) {
+            s.deviceRing.reset(new (std::nothrow) std::array<DeviceSlot, 10>());
+            if (!s.deviceRing)
+                return 0;
+        }
+        DeviceSlot& slot = (*s.deviceRing)[s.deviceRingNext];
+        memcpy(&slot, header, sizeof(slot));
+        if (engine::Running())
+            PostThreadMessageW(engine::ThreadId(), WM_ENGINE_DEVICECHANGE, 0x8000, reinterpret_cast<LPARAM>(&slot));
+        s.deviceRingNext = (s.deviceRingNext + 1) % 10;
+        return 1;
+    }
+    return BROADCAST_QUERY_DENY;
+}
+
+}  // namespace
+
+void RegisterUsbNotification(HWND window)
+{
+    ShellState& s = Shell();
+    if (GetOsFamily() != 5)
+        return;
+    DEV_BROADCAST_DEVICEINTERFACE_A filter{};
+    filter.dbcc_size = 32;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = kUsbDeviceInterface;
+    s.deviceNotify = Machine().registerDeviceNotification(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+LRESULT OnDeviceChange(HWND window, WPARAM event, LPARAM lParam)
+{
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+    if (event == DBT_DEVICEARRIVAL && header)
+        return OnDeviceArrival(window, header);
+    // Removal of the source medium opens the wait for the medium, which this program does not
+    // watch yet: removal is answered without action.
+    return 0;
+}
+
+void UnregisterUsbNotification()
+{
+    ShellState& s = Shell();
+    if (s.deviceNotify)
+        Machine().unregisterDeviceNotification(s.deviceNotify);
+    s.deviceNotify = nullptr;
+}
+
+}  // namespace shell

@@ -1,0 +1,122 @@
+// Adapts the shell to the script engine's interface.
+#include "engine_bridge.h"
+#include <cwchar>
+#include <memory>
+#include <vector>
+#include "conditions.h"
+#include "debug_log.h"
+#include "action_registry.h"
+#include "file_actions.h"
+#include "launcher_ini.h"
+#include "macro_expand.h"
+#include "script_engine.h"
+#include "shell_state.h"
+#include "startup_variables.h"
+#include "unzip_install.h"
+#include "variables.h"
+
+namespace shell {
+
+namespace engine {
+namespace {
+
+std::unique_ptr<CScriptEngine> g_engine;
+
+}  // namespace
+
+std::wstring Expand(const std::wstring& text)
+{
+    CScriptEngine* e = GetScriptEngine();
+    return e ? e->ExpandMacro(text) : text;
+}
+
+std::wstring ReadKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size)
+{
+    std::vector<wchar_t> buffer(size + 1, L'\0');
+    int n = KV4GetPrivateProfileString(section, key, buffer.data(), static_cast<DWORD>(size), file);
+    if (n <= 0)
+        return std::wstring();
+    return std::wstring(buffer.data());
+}
+
+bool ScreenCondition(const std::wstring& value)
+{
+    return EvaluateScreenCondition(value, Shell().currentScreenFile);
+}
+
+bool PostEvent(const wchar_t* name, const wchar_t* value)
+{
+    CScriptEngine* e = GetScriptEngine();
+    return e && name && PostScriptEvent(e, name, value);
+}
+
+int GetVarInt(const wchar_t* name)
+{
+    return GetScriptEngine() ? static_cast<int>(GetVariableMacroInt(name)) : 0;
+}
+
+void SetVarInt(const wchar_t* name, int value)
+{
+    if (GetScriptEngine())
+        SetVariableMacroInt(name, value);
+}
+
+void SetVarText(const wchar_t* name, const std::wstring& value)
+{
+    if (CScriptEngine* e = GetScriptEngine())
+        e->Variables().SetString(name, value);
+}
+
+void InitLog(const wchar_t* iniPath)
+{
+    SetLauncherIniPath(iniPath);
+    InitDebugLog();
+}
+
+void WriteLog(const wchar_t* text)
+{
+    KVDebugLog(text);
+}
+
+bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_t* rerunPath)
+{
+    g_engine = std::make_unique<CScriptEngine>();
+    EngineHooks hooks;
+    hooks.initVariables = SetStartupVariables;
+    hooks.setScreenVariables = SetScreenVariables;
+    hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
+    RegisterActions();
+    RegisterDownloadActions();
+    return g_engine->Start(iniPath, window, instance, rerunPath ? rerunPath : L"", hooks);
+}
+
+bool Running()
+{
+    return g_engine && g_engine->ThreadId() != 0;
+}
+
+DWORD ThreadId()
+{
+    return g_engine ? g_engine->ThreadId() : 0;
+}
+
+void NotifyIdle()
+{
+    if (g_engine)
+        g_engine->NotifyInterfaceIdle();
+}
+
+bool StopAndDelete()
+{
+    if (!g_engine)
+        return false;
+    bool eject = g_engine->EjectAtEnd();
+    g_engine->Stop();
+    eject = eject || g_engine->EjectAtEnd();
+    SetScriptEngine(nullptr);
+    g_engine.reset();
+    return eject;
+}
+
+}  // namespace engine
+}  // namespace shell

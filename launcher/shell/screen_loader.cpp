@@ -1,0 +1,417 @@
+// Every key is read through the engine's INI cache from the current screen file; a missing
+// required key logs what was missing and fails the screen, which closes the launcher.
+#include "screen_loader.h"
+#include <cwchar>
+#include <vector>
+#include "ctrl_table.h"
+#include "engine_bridge.h"
+#include "gdi_objects.h"
+#include "image_table.h"
+#include "screen_syntax.h"
+#include "debug_log.h"
+#include "shell_state.h"
+#include "text_ctrl.h"
+
+namespace shell {
+namespace {
+
+std::wstring Key(const wchar_t* section, const wchar_t* key, size_t size = 2048)
+{
+    return engine::ReadKey(Shell().currentScreenFile, section, key, size);
+}
+
+std::vector<std::wstring> Fields(const std::wstring& text)
+{
+    std::vector<std::wstring> fields;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(L',', start);
+        std::wstring field = TrimBlanks(text.substr(start, comma == std::wstring::npos ? std::wstring::npos
+                                                                                        : comma - start));
+        if (!field.empty())
+            fields.push_back(field);
+        if (comma == std::wstring::npos)
+            break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+std::wstring Bounded(const std::wstring& text, size_t size)
+{
+    return text.size() < size ? text : text.substr(0, size - 1);
+}
+
+bool Condition(const std::wstring& value, bool fallback)
+{
+    if (value.empty())
+        return fallback;
+    return engine::ScreenCondition(value);
+}
+
+int Number(const std::wstring& text)
+{
+    return ParseCoordinate(1, text.c_str());
+}
+
+POINT Pair(const std::wstring& text)
+{
+    std::vector<std::wstring> f = Fields(text);
+    return POINT{f.size() > 0 ? Number(f[0]) : 0, f.size() > 1 ? Number(f[1]) : 0};
+}
+
+bool ParseArea(const std::wstring& text, int width, int height, RECT& area)
+{
+    std::vector<std::wstring> f = Fields(text);
+    if (f.size() < 4)
+        return false;
+    auto cut = [](const std::wstring& s) { return Bounded(s, 64); };
+    area.left = ParseCoordinate(width, cut(f[0]).c_str());
+    area.top = ParseCoordinate(height, cut(f[1]).c_str());
+    area.right = ParseCoordinate(width, cut(f[2]).c_str());
+    area.bottom = ParseCoordinate(height, cut(f[3]).c_str());
+    return true;
+}
+
+bool SetScreenCaption()
+{
+    std::wstring caption = Key(L"SCREEN", L"CAPTION", 128);
+    if (caption.empty()) {
+        KVDebugLog(L"CAPTION Key error");
+        return false;
+    }
+    SetWindowTextW(Shell().mainWindow, Bounded(engine::Expand(caption), 256).c_str());
+    return true;
+}
+
+bool LoadScreenBackground()
+{
+    ShellState& s = Shell();
+    DispCtrlRecord& bg = s.background;
+    InitDispCtrlRecord(bg);
+    std::wstring section = Key(L"SCREEN", L"BACKGROUND", 256);
+    if (section.empty()) {
+        KVDebugLog(L"ScriptAnalysis BACKGROUND KEY error ");
+        return false;
+    }
+    std::wstring file = Key(section.c_str(), L"FILE", 260);
+    if (file.empty()) {
+        KVDebugLog(L"ScriptAnalysis FILE KEY error ");
+        return false;
+    }
+    std::wstring fill = Key(section.c_str(), L"FILLTYPE", 256);
+    if (fill.empty()) {
+        KVDebugLog(L"ScriptAnalysis FILLTYPE KEY error ");
+        return false;
+    }
+    bg.file = Bounded(engine::Expand(file), 260);
+    if (GetFileAttributesW(bg.file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        KVDebugLog(L"ScriptAnalysis file open error = %ls", bg.file.c_str());
+        return false;
+    }
+    std::wstring transparent = Key(section.c_str(), L"TRANSPARENTCOLOR");
+    if (!transparent.empty()) {
+        bg.transparentColor = ParseColorCode(transparent.c_str(), transparent.size() + 1);
+        bg.transparent = true;
+    }
+    std::wstring rtl = Key(section.c_str(), L"RTLREADING");
+    if (!rtl.empty())
+        bg.rtl = engine::ScreenCondition(rtl);
+    bg.window = s.mainWindow;
+    bg.windowDC = s.windowDC.get();
+    bg.client = RECT{0, 0, s.width - 1, s.height - 1};
+    bg.paint = bg.client;
+    bg.stretch = fill.find(L"STRETCH") != std::wstring::npos;
+    bool loaded = s.images && s.images->AddTergetBmpDC(bg.file.c_str(), bg);
+    if (s.back.dc()) {
+        GdiObject<HBRUSH> white(CreateSolidBrush(RGB(255, 255, 255)));
+        RECT all{0, 0, s.width, s.height};
+        FillRect(s.back.dc(), &all, white.get());
+        if (loaded)
+            DrawBitmapRecord(bg, s.back.dc());
+        s.backReady = true;
+    }
+    InvalidateRect(s.mainWindow, nullptr, FALSE);
+    return true;
+}
+
+bool CreatePainCtrlTable(const std::vector<std::wstring>& names)
+{
+    ShellState& s = Shell();
+    PainRecord* last = nullptr;
+    for (const std::wstring& field : names) {
+        auto* pane = new PainRecord();
+        pane->name = Bounded(engine::Expand(Bounded(field, 64)), 260);
+        pane->prev = last;
+        (last ? last->next : s.panes) = pane;
+        last = pane;
+        ++s.paneCount;
+        std::wstring area = Key(pane->name.c_str(), L"AREA", 1024);
+        if (area.empty() || !ParseArea(area, s.width, s.height, pane->area)) {
+            KVDebugLog(L"CreatePainCtrlTable %ls SECTION  AREA error ", pane->name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CreateDispCtrlTable()
+{
+    for (PainRecord* pane = Shell().panes; pane; pane = pane->next) {
+        std::wstring list = Key(pane->name.c_str(), L"CONTROL");
+        std::vector<std::wstring> names = Fields(list);
+        if (names.empty()) {
+            KVDebugLog(L"CreateDispCtrlTable %ls Control Section error ", pane->name.c_str());
+            return false;
+        }
+        DispCtrlRecord* last = nullptr;
+        for (const std::wstring& name : names) {
+            auto* record = new DispCtrlRecord();
+            record->section = Bounded(engine::Expand(name), 256);
+            record->pane = pane;
+            record->prev = last;
+            (last ? last->next : pane->first) = record;
+            last = record;
+            ++pane->count;
+        }
+    }
+    for (PainRecord* pane = Shell().panes; pane; pane = pane->next)
+        for (DispCtrlRecord* r = pane->first; r; r = r->next)
+            ReadDispCtrlKeys(*r);
+    return true;
+}
+
+bool LoadScreenPains()
+{
+    std::wstring pains = Key(L"SCREEN", L"PAIN");
+    if (pains.empty()) {
+        KVDebugLog(L"ScriptAnalysis PAIN KEY error ");
+        return false;
+    }
+    std::vector<std::wstring> names = Fields(pains);
+    if (names.empty()) {
+        KVDebugLog(L"ScriptAnalysis PAIN KEY format error");
+        return false;
+    }
+    return CreatePainCtrlTable(names) && CreateDispCtrlTable();
+}
+
+void ReadTextKeys(DispCtrlRecord& r)
+{
+    const wchar_t* sec = r.section.c_str();
+    std::wstring text = Key(sec, L"TEXT", 4096);
+    if (text.empty() && r.kind != kKindRichText && r.kind != kKindProgress)
+        return;
+    r.text = NewTextRecord();
+    TextRecord& t = *r.text;
+    t.text = engine::Expand(TrimBlanks(text));
+    std::wstring size = Key(sec, L"FONTSIZE", 4096);
+    if (!size.empty())
+        t.fontSize = Number(engine::Expand(size));
+    std::wstring face = Key(sec, L"FONTFACE", 4096);
+    if (!face.empty()) {
+        t.face = engine::Expand(face);
+    } else {
+        wchar_t current[LF_FACESIZE] = {};
+        if (Shell().windowDC.get())
+            GetTextFaceW(Shell().windowDC.get(), LF_FACESIZE, current);
+        t.face = current;
+    }
+    t.bold = Condition(Key(sec, L"FONTBOLD", 4096), false);
+    auto colour = [&](const wchar_t* key, COLORREF fallback) {
+        std::wstring v = Key(sec, key, 4096);
+        return v.empty() ? fallback : ParseColorCode(v.c_str(), v.size() + 1);
+    };
+    COLORREF defaultText = r.kind == kKindButton ? RGB(255, 255, 255)
+                           : Shell().windowDC.get() ? GetTextColor(Shell().windowDC.get())
+                                                 : RGB(0, 0, 0);
+    t.textColor = colour(L"TEXTCOLOR", defaultText);
+    t.shadowColor = colour(L"SHADOWCOLOR", 0);
+    t.focusColor = colour(L"FOCUSCOLOR", 0xFFFFFF);
+    t.disableColor = colour(L"DISABLECOLOR", RGB(209, 209, 209));
+}
+
+void ReadButtonKeys(DispCtrlRecord& r)
+{
+    const wchar_t* sec = r.section.c_str();
+    r.button.color = engine::Expand(Key(sec, L"BUTTONCOLOR"));
+    r.button.size = engine::Expand(Key(sec, L"BUTTONSIZE"));
+    r.button.onOffset = Pair(Key(sec, L"ON_OFFSET"));
+    r.button.offOffset = Pair(Key(sec, L"OFF_OFFSET"));
+    r.button.disableOffset = Pair(Key(sec, L"DISABL_OFFSET"));
+}
+
+}  // namespace
+
+void DrawBitmapRecord(const DispCtrlRecord& r, HDC dc)
+{
+    HBITMAP bitmap = nullptr, mask = nullptr;
+    if (!Shell().images || !Shell().images->GetTergetBmpDC(r.file.c_str(), &bitmap, &mask))
+        return;
+    SIZE size = BitmapSize(bitmap);
+    if (r.stretch) {
+        DrawTransparentBitmapEX(dc, r.paint.left, r.paint.top, r.paint.right - r.paint.left + 1,
+                                r.paint.bottom - r.paint.top + 1, bitmap, mask, r.transparent, r.rtl);
+        return;
+    }
+    for (int y = r.paint.top; size.cy > 0 && y <= r.client.bottom; y += size.cy)
+        for (int x = r.paint.left; size.cx > 0 && x <= r.client.right; x += size.cx)
+            DrawTransparentBitmap(dc, x, y, bitmap, mask, r.transparent, r.rtl);
+}
+
+bool ReadDispCtrlKeys(DispCtrlRecord& r)
+{
+    const wchar_t* sec = r.section.c_str();
+    r.visible = Condition(Key(sec, L"IF"), true);
+    r.kind = GetDispCtrlKind(Key(sec, L"CLASS").c_str());
+    std::wstring tooltip = Key(sec, L"TOOLTIP");
+    if (!tooltip.empty())
+        r.tooltip = engine::Expand(tooltip);
+    r.rtl = Condition(Key(sec, L"RTLREADING"), false);
+    std::wstring area = Key(sec, L"AREA");
+    if (!area.empty() && r.pane) {
+        const RECT& p = r.pane->area;
+        RECT rel{};
+        if (ParseArea(area, p.right - p.left + 1, p.bottom - p.top + 1, rel))
+            r.area = RECT{rel.left + p.left, rel.top + p.top, rel.right + p.left, rel.bottom + p.top};
+    }
+    r.client = RECT{0, 0, r.area.right - r.area.left, r.area.bottom - r.area.top};
+    std::wstring align = Key(sec, L"ALIGN");
+    wchar_t a = align.empty() ? L'\0' : towupper(align[0]);
+    r.align = a == L'C' ? 1 : a == L'R' ? 2 : 0;
+    std::wstring event = Key(sec, L"EVENT");
+    if (!event.empty())
+        r.event = engine::Expand(event);
+    std::wstring file = Key(sec, L"FILE");
+    if (!file.empty())
+        r.file = engine::Expand(file);
+    r.enable = Condition(Key(sec, L"ENABLE"), true);
+    std::wstring icon = Key(sec, L"ICONSIZE");
+    wchar_t i = icon.empty() ? L'\0' : towupper(icon[0]);
+    r.iconSize = i == L'M' ? 1 : i == L'L' ? 2 : 0;
+    std::wstring defaultBtn = Key(sec, L"DEFAULTBTN");
+    r.defaultBtn = defaultBtn.empty() ? 0 : Number(Bounded(engine::Expand(defaultBtn), 64));
+    if (r.defaultBtn == 1 && r.visible)
+        r.focusMark = true;
+    std::wstring fill = Key(sec, L"FILLTYPE");
+    r.stretch = fill.empty() || (fill.size() == 7 && _wcsicmp(fill.c_str(), L"STRETCH") == 0);
+    bool flag = Condition(Key(sec, L"FLAG"), false);
+    r.state = InitialState(r.enable, flag);
+    std::wstring transparent = Key(sec, L"TRANSPARENTCOLOR");
+    if (!transparent.empty()) {
+        r.transparentColor = ParseColorCode(transparent.c_str(), transparent.size() + 1);
+        r.transparent = true;
+    }
+    std::wstring bgColour = Key(sec, L"BGWINDOW_COLOR");
+    if (!bgColour.empty())
+        r.bgWindowColor = ParseColorCode(bgColour.c_str(), bgColour.size() + 1);
+    ReadTextKeys(r);
+    if (r.kind == kKindButton)
+        ReadButtonKeys(r);
+    if (r.text) {
+        std::wstring def = Key(sec, L"DEFAULT", 260);
+        if (!def.empty())
+            r.listPos = GetListIndex(r.text->text.c_str(), engine::Expand(def).c_str());
+    }
+    return true;
+}
+
+int CreateDispCtrl(DispCtrlRecord& r)
+{
+    const KindOps* ops = FindKindOps(r.kind);
+    if (!ops)
+        return 1;
+    SetCreatingRecord(r.kind, &r);
+    if (!ops->create(r) && r.window == nullptr)
+        KVDebugLog(L"CreateDispCtrl %ls: no window", r.section.c_str());
+    SetCreatingRecord(r.kind, nullptr);
+    return 1;
+}
+
+int ScriptAnalysis()
+{
+    ShellState& s = Shell();
+    if (wcslen(s.screenPath) >= _countof(s.currentScreenFile))
+        return 0;
+    wcscpy(s.currentScreenFile, s.screenPath);
+    // An unreadable screen file ends the run like any failed screen: a blank window that
+    // ignores input would leave the user with nothing to do.
+    HANDLE file = CreateFileW(s.currentScreenFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        KVDebugLog(L"ScriptAnalysis file open error = %ls", s.currentScreenFile);
+        SendMessageW(s.mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
+        return 0;
+    }
+    CloseHandle(file);
+    if (!SetScreenCaption()) {
+        SendMessageW(s.mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
+        return 0;
+    }
+    if (!LoadScreenBackground()) {
+        KVDebugLog(L"BACKGROUND Key error");
+        SendMessageW(s.mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
+        return 0;
+    }
+    if (!LoadScreenPains()) {
+        FreeDispCtrlTable();
+        SendMessageW(s.mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
+        return 0;
+    }
+    ClearWindowFlags();
+    int id = 6000;
+    for (PainRecord* pane = s.panes; pane; pane = pane->next)
+        for (DispCtrlRecord* r = pane->first; r; r = r->next)
+            r->id = id++;
+    for (PainRecord* pane = s.panes; pane; pane = pane->next)
+        for (DispCtrlRecord* r = pane->first; r; r = r->next)
+            CreateDispCtrl(*r);
+    SendMessageW(s.mainWindow, WM_VIEW_SCREENBUILT, 0, 0);
+    return 1;
+}
+
+DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record)
+{
+    DispCtrlRecord* next = record->next;
+    DispCtrlRecord* prev = record->prev;
+    PainRecord* pane = record->pane;
+    std::wstring section = record->section;
+    int id = record->id;
+    DestroyDispCtrl(record, false);
+    InitDispCtrlRecord(*record);
+    record->next = next;
+    record->prev = prev;
+    record->pane = pane;
+    record->section = section;
+    record->id = id;
+    ReadDispCtrlKeys(*record);
+    DispCtrlRecord* marked = GetFocusDispCtrl();
+    if (marked && marked != record)
+        record->focusMark = false;
+    return next;
+}
+
+int RedrawPain()
+{
+    ShellState& s = Shell();
+    PainRecord* pane = s.panes;
+    for (; pane; pane = pane->next)
+        if (pane->name.size() == wcslen(s.nameBuffer) && _wcsicmp(pane->name.c_str(), s.nameBuffer) == 0)
+            break;
+    if (!pane)
+        return 0;
+    for (DispCtrlRecord* r = pane->first; r;)
+        r = ResetDispCtrl(r);
+    DispCtrlRecord* disabledFocus = nullptr;
+    for (DispCtrlRecord* r = pane->first; r; r = r->next) {
+        CreateDispCtrl(*r);
+        if (r->focusMark && IsDisabledState(r->state))
+            disabledFocus = r;
+    }
+    if (disabledFocus) {
+        FocusAwayFromCtrl(disabledFocus);
+        disabledFocus->focusMark = false;
+    }
+    return 1;
+}
+
+}  // namespace shell

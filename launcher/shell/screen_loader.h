@@ -1,0 +1,16 @@
+// Builds a screen from its screen INI: caption, background, panes and control records.
+#pragma once
+#include "disp_ctrl_record.h"
+#include "engine_protocol.h"
+
+namespace shell {
+
+int ScriptAnalysis();
+int RedrawPain();
+bool ReadDispCtrlKeys(DispCtrlRecord& record);
+int CreateDispCtrl(DispCtrlRecord& record);
+DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record);
+// Draws a bitmap record (the screen background) into a DC, stretched or tiled.
+void DrawBitmapRecord(const DispCtrlRecord& record, HDC dc);
+
+}  // namespace shell

@@ -1,0 +1,200 @@
+// The engine's requests to the main window (sent from the engine thread, handled here on the
+// interface thread): screens, redraws, the end of the run, message boxes and the settings the
+// window keeps for later. The child windows of the dialog and progress requests come here too.
+#include "script_requests.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "ctrl_table.h"
+#include "engine_bridge.h"
+#include "engine_protocol.h"
+#include "folder_cleanup.h"
+#include "main_window.h"
+#include "message_box.h"
+#include "screen_loader.h"
+#include "shell_state.h"
+
+namespace shell {
+namespace {
+
+std::vector<std::wstring> Texts(WPARAM wParam, size_t count)
+{
+    return script_msg::ParseStringList(reinterpret_cast<const wchar_t*>(wParam), count);
+}
+
+std::wstring TextAt(const std::vector<std::wstring>& texts, size_t index)
+{
+    return index < texts.size() ? engine::Expand(texts[index]) : std::wstring();
+}
+
+void CopyBounded(wchar_t (&target)[260], const std::wstring& text)
+{
+    wcsncpy(target, text.c_str(), 259);
+    target[259] = L'\0';
+}
+
+void DeleteCheckDir()
+{
+    DeleteFolderFiles(engine::Expand(L"%DCDCHECK_DIR%"));
+}
+
+// Steps 1-3 of every screen build: input held back until the screen is built, the old screen freed.
+void BeginScreenBuild()
+{
+    ShellState& s = Shell();
+    s.repeatSuppress = true;
+    s.keyDown = false;
+    s.backReady = false;
+    s.building = true;
+    FlushInputMessages();
+    FreeDispCtrlTable();
+    s.childIdCounter = 4100;
+}
+
+void OnScreen(WPARAM wParam)
+{
+    ShellState& s = Shell();
+    BeginScreenBuild();
+    s.panes = nullptr;
+    s.paneCount = 0;
+    s.timerIdCounter = 1;
+    std::vector<std::wstring> texts = Texts(wParam, 1);
+    CopyBounded(s.screenPath, texts.empty() ? std::wstring() : texts[0]);
+    if (!ScriptAnalysis() || !IsWindow(s.mainWindow))
+        return;
+    DispCtrlRecord* focus = GetFocusDispCtrl();
+    if (focus) {
+        if (focus->window)
+            SetFocus(focus->window);
+        return;
+    }
+    SetForegroundWindow(s.mainWindow);
+}
+
+void OnRedraw()
+{
+    ShellState& s = Shell();
+    BeginScreenBuild();
+    if (ScriptAnalysis() && IsWindow(s.mainWindow))
+        SetForegroundWindow(s.mainWindow);
+}
+
+void OnEnd(HWND window, WPARAM code)
+{
+    ShellState& s = Shell();
+    if (code == SCRIPT_END_REBOOT || code == SCRIPT_END_REBOOT_RERUN || code == SCRIPT_END_REBOOT_RESUME)
+        s.rebootAtExit = true;
+    s.rerunAtExit = code == SCRIPT_END_REBOOT_RERUN;
+    if (code != SCRIPT_END_REBOOT_RESUME)
+        DeleteCheckDir();
+    CloseMainWindow(window);
+}
+
+}  // namespace
+
+LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
+{
+    ShellState& s = Shell();
+    handled = true;
+    switch (message) {
+    case WM_SCRIPT_SHOWWINDOW:
+        ShowWindow(window, wParam ? SW_SHOW : SW_HIDE);
+        return 0;
+    case WM_SCRIPT_MESSAGEBOX: {
+        auto texts = Texts(wParam, 2);
+        return ShowMessageBox(static_cast<UINT>(lParam), window, TextAt(texts, 0).c_str(), TextAt(texts, 1).c_str());
+    }
+    case WM_SCRIPT_SCREEN:
+        OnScreen(wParam);
+        return 0;
+    case WM_SCRIPT_END:
+        OnEnd(window, wParam);
+        return 0;
+    case WM_SCRIPT_REDRAW:
+        OnRedraw();
+        return 0;
+    case WM_SCRIPT_REDRAWPAIN: {
+        auto texts = Texts(wParam, 1);
+        CopyBounded(s.nameBuffer, texts.empty() ? std::wstring() : texts[0]);
+        RedrawPain();
+        s.focusLast = nullptr;
+        return 0;
+    }
+    case WM_SCRIPT_REBOOTMODE: {
+        if (lParam == 0 || lParam == 1)
+            s.shutdownBlock = lParam == 1;
+        auto texts = Texts(wParam, 2);
+        s.refusalText = TextAt(texts, 0);
+        s.refusalCaption = TextAt(texts, 1);
+        return 0;
+    }
+    case WM_SCRIPT_MESSAGEDLG: {
+        auto texts = Texts(wParam, 4);
+        int answer = ShowMessageBox(MB_OKCANCEL, window, TextAt(texts, 0).c_str(), TextAt(texts, 1).c_str());
+        return answer == IDOK ? IDOK : IDCANCEL;
+    }
+    case WM_SCRIPT_ANIMATION:
+        if (HWND animation = GetAnimationCtrlWindow())
+            SendMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, static_cast<LPARAM>(wParam));
+        return 0;
+    case WM_SCRIPT_EJECTMODE: {
+        if (lParam == 0 || lParam == 1)
+            s.ejectWatch = lParam == 1;
+        auto texts = Texts(wParam, 2);
+        s.ejectTexts[0] = TextAt(texts, 0);
+        s.ejectTexts[1] = TextAt(texts, 1);
+        return 0;
+    }
+    case WM_SCRIPT_SAVERESUME:
+        if (lParam) {
+            CopyBounded(s.resumeIni, reinterpret_cast<const wchar_t*>(lParam));
+            s.rerunAtExit = false;
+        }
+        return 0;
+    case WM_SCRIPT_LANGUAGE:
+        LoadMessageCharset();
+        return 0;
+    case WM_SCRIPT_SETWINDOWZPOS:
+        BringWindowToFront(window, wParam != 0);
+        return 0;
+    case WM_SCRIPT_SETFOCUS: {
+        auto texts = Texts(wParam, 1);
+        CopyBounded(s.nameBuffer, texts.empty() ? std::wstring() : texts[0]);
+        SetFocusByName();
+        return 0;
+    }
+    case WM_SCRIPT_SELECTFOLDER: {
+        auto folder = Texts(wParam, 1);
+        auto variable = Texts(static_cast<WPARAM>(lParam), 1);
+        s.selectFolderText = TextAt(folder, 0);
+        s.selectFolderVariable = variable.empty() ? std::wstring() : variable[0];
+        if (!s.selectFolderVariable.empty())
+            engine::SetVarText(s.selectFolderVariable.c_str(), s.sharedFolder);
+        return 0;
+    }
+    case WM_SCRIPT_DELETECHECKDIR:
+        DeleteCheckDir();
+        return 0;
+    case WM_SCRIPT_TIMEDNOTICE:
+    case WM_SCRIPT_CREATEPROGRESSDLG:
+    case WM_SCRIPT_DESTROYPROGRESSDLG:
+    case WM_SCRIPT_PROGRESSPOS:
+    case WM_SCRIPT_UPDATEPROGRESSDLG:
+    case WM_SCRIPT_PORTSELECT:
+    case WM_SCRIPT_WAITDLG:
+    case WM_SCRIPT_WAITDLG_MODE1:
+    case WM_SCRIPT_WAITDLG_MODE2:
+    case WM_SCRIPT_WAITDLG_MODE3:
+    case WM_SCRIPT_CLOSEWAITDLG:
+    case WM_SCRIPT_PROGRESSTEXT:
+    case WM_SCRIPT_CREATEDLDLG:
+    case WM_SCRIPT_DESTROYDLDLG:
+        return 0;  // the child windows of these requests are not part of this program yet
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
+}  // namespace shell

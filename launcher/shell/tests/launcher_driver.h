@@ -1,0 +1,53 @@
+// Drives a launcher that runs inside the test process: starts KelvorMain on its own thread
+// (the launcher's interface thread), finds its window, sends input as messages and reads pixels.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "screen_capture.h"
+
+namespace shelltest {
+
+class LauncherRun {
+public:
+    explicit LauncherRun(const std::wstring& medium);
+    ~LauncherRun();
+    LauncherRun(const LauncherRun&) = delete;
+    LauncherRun& operator=(const LauncherRun&) = delete;
+
+    HWND WaitForVisibleWindow(DWORD ms);
+    bool WaitForExit(DWORD ms);
+    bool Exited() const;
+    int result() const { return result_; }
+    DWORD threadId() const { return threadId_; }
+
+private:
+    std::wstring commandLine_;
+    HANDLE done_ = nullptr;
+    std::thread thread_;
+    volatile LONG exited_ = 0;
+    DWORD threadId_ = 0;
+    int result_ = -1;
+};
+
+// A picture of the main window's client area, read from the screen.
+using Capture = testsupport::ScreenCapture;
+
+HWND FocusedWindow(DWORD threadId);
+// The control window whose section name is given (case as written), found on the interface thread.
+HWND ControlWindow(HWND main, const wchar_t* section);
+std::wstring SectionOf(HWND control);
+void PressKey(DWORD threadId, WPARAM key);
+void Click(HWND control, int x, int y);
+void Hover(HWND control, int x, int y);
+// Waits until the window has drawn the colour at the point (the screen is built and painted).
+bool WaitForPixel(HWND window, int x, int y, COLORREF colour, DWORD ms);
+// Registry values written by the fixture scripts under HKLM\SOFTWARE\KelvorShellTests.
+std::wstring ReadTestValue(const wchar_t* name);
+void DeleteTestValue(const wchar_t* name);
+std::wstring WaitForTestValue(const wchar_t* name, DWORD ms);
+
+}  // namespace shelltest

@@ -1,0 +1,20 @@
+// Small installation media for the shell's tests: flat-colour skins (files through test_support.h).
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+
+namespace shelltest {
+
+// Flat colours of the test skins: the centre piece of a button in each state, the background.
+constexpr COLORREF kBackground = RGB(200, 220, 240);
+constexpr COLORREF kButtonOff = RGB(40, 90, 170);
+constexpr COLORREF kButtonOn = RGB(20, 50, 110);
+constexpr COLORREF kButtonDisabled = RGB(150, 150, 150);
+constexpr COLORREF kButtonHover = RGB(70, 140, 230);
+
+// Writes res\bitmap with the button pieces (L/R 8x32, M 104x32, colour TEST, size T), check box
+// and radio images and BG.BMP into the medium folder.
+void WriteSkins(const std::wstring& medium);
+
+}  // namespace shelltest
