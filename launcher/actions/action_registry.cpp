@@ -3,10 +3,13 @@
 #include <utility>
 
 #include "action_dispatch.h"
+#include "dialog_actions.h"
 #include "dll_action.h"
 #include "file_actions.h"
 #include "keywords.h"
+#include "install_records.h"
 #include "program_actions.h"
+#include "rerun_actions.h"
 #include "variable_actions.h"
 
 void RegisterActions()
@@ -21,7 +24,11 @@ void RegisterActions()
         {ACT_OPEN, DoOpen},
         {ACT_APPL, DoAppl},
         {ACT_DLL, DoDLL},
+        {ACT_SAVERERUN, DoSaveRerun},
+        {ACT_DELETERERUN, DoDeleteRerun},
+        {ACT_SAVE_ZORVIKLOG, DoSaveZorvikLog},
     };
     for (const auto& row : handlers)
         RegisterActionHandler(row.first, row.second);
+    RegisterDialogActions();
 }

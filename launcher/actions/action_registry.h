@@ -2,5 +2,5 @@
 #pragma once
 
 // The variable and registry actions as defaults (a handler already registered stays), the file,
-// folder, program and DLL actions in place of any earlier handler.
+// folder, program, DLL, dialog, rerun and install-record actions in place of any earlier handler.
 void RegisterActions();

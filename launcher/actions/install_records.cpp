@@ -3,6 +3,11 @@
 // the XML report is escaped.
 #include "install_records.h"
 #include <cwchar>
+#include "action_params.h"
+#include "debug_log.h"
+#include "ini_cache.h"
+#include "script_engine.h"
+#include "variables.h"
 #include "win_handles.h"
 
 namespace install_log {
@@ -305,3 +310,38 @@ bool ReportToUsageLog(const std::wstring& library, const std::wstring& monthKeyN
 }
 
 }  // namespace install_log
+
+void DoSaveZorvikLog(CScriptEngine& engine, const ActionCall& call)
+{
+    using namespace install_log;
+    KV4VARMACRO& variables = engine.Variables();
+    if (variables.GetUInt(L"SAVE_ZRKLOG_FLAG") == 0) {
+        KVDebugLog(L"No need to save ZORVIK Log.");
+        return;
+    }
+    const ParameterSection keys(engine, call);
+    const std::wstring cdType = engine.IniCache().GetString(engine.IniPath(), L"KELVOR", L"CDTYPE");
+    const std::wstring application = ApplicationKeyName(variables.GetString(L"DEVICEID"), cdType);
+    SYSTEMTIME utc{};
+    GetSystemTime(&utc);
+    const std::wstring month = MonthKeyName(application, utc);
+    const std::wstring applicationPath = std::wstring(kInstalledLogPath) + L"\\" + application;
+    KVDebugLog(L"baseRegPath is %ls", applicationPath.c_str());
+    KVDebugLog(L"szFileName is %ls", month.c_str());
+    const Record record = GatherRecord([&](const wchar_t* name) { return variables.GetString(name); },
+                                       keys.Expanded(L"SCREENSIZE"), CurrentInstallDate());
+    const StoreResult stored = StoreRecord(HKEY_LOCAL_MACHINE, applicationPath, month, record);
+    if (stored == StoreResult::MonthFull) {
+        KVDebugLog(L"SAVE_ZORVIKLOG: %ls holds four records; this one is not stored.", month.c_str());
+        return;
+    }
+    if (stored == StoreResult::Failed) {
+        KVDebugLog(L"SAVE_ZORVIKLOG: the record could not be written below %ls.", month.c_str());
+        return;
+    }
+    const std::wstring library = keys.Expanded(L"DLL");
+    if (library.empty())
+        return;
+    const std::wstring xml = BuildInstallLogXml(ReadMonthRecords(HKEY_LOCAL_MACHINE, applicationPath + L"\\" + month));
+    ReportToUsageLog(library, month, xml, [](const std::wstring& line) { KVDebugLog(line.c_str()); });
+}

@@ -2,6 +2,8 @@
 // and the XML report of the month's records handed to the usage-log library.
 #pragma once
 #include <windows.h>
+
+#include "action_dispatch.h"
 #include <functional>
 #include <string>
 #include <utility>
@@ -57,3 +59,7 @@ bool ReportToUsageLog(const std::wstring& library, const std::wstring& monthKeyN
                       const std::function<void(const std::wstring&)>& log);
 
 }  // namespace install_log
+
+// SAVE_ZORVIKLOG: stores this install's record under HKEY_LOCAL_MACHINE and reports the month's
+// records to the usage-log library that DLL names.
+void DoSaveZorvikLog(CScriptEngine& engine, const ActionCall& call);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "action_dispatch.h"
+
 namespace rerun {
 
 // The procedure a rerun starts with, from SAVERERUN's BEGIN value: THIS becomes the current
@@ -18,3 +20,8 @@ RerunStart ResolveRerunStart(const std::wstring& begin, const std::wstring& curr
                              const std::vector<std::wstring>& mainScriptKeys);
 
 }  // namespace rerun
+
+// SAVERERUN: the variables and the starting procedure into the rerun file, and the protected
+// record of what was saved; DELETERERUN deletes the file (and that record when it names it).
+void DoSaveRerun(CScriptEngine& engine, const ActionCall& call);
+void DoDeleteRerun(CScriptEngine& engine, const ActionCall& call);
