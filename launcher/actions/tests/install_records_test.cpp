@@ -260,3 +260,72 @@ TEST(InstallRecords, UsageLogFailuresAreLogged)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- SAVE_ZORVIKLOG
+
+#include "script_window_fixture.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class SaveZorvikLog : public actionstest::ScriptWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScriptWindowTest::SetUp();
+        device_ = enginetest::UniqueName(L"DEV");
+        application_ = std::wstring(kInstalledLogPath) + L"\\KELVOR_" + device_ + L"_CD7";
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, application_.c_str());
+    }
+    void TearDown() override
+    {
+        ScriptWindowTest::TearDown();
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, application_.c_str());
+    }
+    void Save(const std::wstring& flag)
+    {
+        RunLines(L"LET=V\nSAVE_ZORVIKLOG=Z\n",
+                 L"[V]\n%SAVE_ZRKLOG_FLAG%=" + flag + L"\n%DEVICEID%=" + device_ +
+                     L"\n%CDTYPE%=CD7\n%DEVID%=D<1>\n%INSTALLEDITEM%=Driver & Tools\n[Z]\nSCREENSIZE=1024x768\nDLL=" +
+                     testsupport::JoinPath(testsupport::ProgramDir(), L"kv_usage_log.dll") + L"\n",
+                 L"CDTYPE=CD7\n");
+    }
+    std::wstring MonthKey() const
+    {
+        SYSTEMTIME utc;
+        GetSystemTime(&utc);
+        return MonthKeyName(L"KELVOR_" + device_ + L"_CD7", utc);
+    }
+    std::wstring device_, application_;
+};
+
+TEST_F(SaveZorvikLog, StoresTheRecordAndReportsTheMonth)
+{
+    enginetest::LogCapture log;
+    Save(L"1");
+    const std::wstring month = MonthKey();
+    const std::vector<Record> records = ReadMonthRecords(HKEY_LOCAL_MACHINE, application_ + L"\\" + month);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(L"CD7", records[0][0].second);
+    EXPECT_EQ(L"D<1>", records[0][1].second);
+    EXPECT_EQ(L"1024x768", records[0][5].second);
+    EXPECT_EQ(L"Driver & Tools", records[0][8].second);
+    EXPECT_TRUE(log.Contains(L"baseRegPath is " + application_));
+    EXPECT_TRUE(log.Contains(L"szFileName is " + month));
+    const std::wstring kept = testsupport::JoinPath(testsupport::ProgramDir(), month + L".usagelog");
+    const std::wstring report = ReadUtf16File(kept);
+    DeleteFileW(kept.c_str());
+    EXPECT_EQ(0u, report.find(L"DruvexSetup\n<Application Name=\"KELVOR\"><Install><DevID>D&lt;1&gt;</DevID>"));
+    EXPECT_NE(std::wstring::npos, report.find(L"<InstalledItem>Driver &amp; Tools</InstalledItem>"));
+}
+
+TEST_F(SaveZorvikLog, FlagZeroStoresNothing)
+{
+    enginetest::LogCapture log;
+    Save(L"0");
+    EXPECT_TRUE(log.Contains(L"No need to save ZORVIK Log."));
+    HKEY key = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, application_.c_str(), 0, KEY_READ, &key));
+}
+
+}  // namespace

@@ -113,13 +113,13 @@ TEST(InstProgress, TextsLayoutAndBar)
         shell::SetInstProgressText(L"%ITEMNAME% 2.0");
         return shell::UpdateInstProgress({L"Copying", L"Step 2 of 2", L"Cancel", L"75", L"Almost done"}, nullptr);
     }).wait();
-    ASSERT_TRUE(WaitUntil(2000, [&] { return f.BarPosition(window) == 75; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return f.BarPosition(window) == 75; }, 2000));
     EXPECT_EQ(L"Printer driver 2.0", ItemText(window, shell::IDC_PROGRESS_NAME));
     EXPECT_EQ(L"Step 2 of 2", ItemText(window, shell::IDC_PROGRESS_STATUS));
     EXPECT_EQ(L"Almost done", ItemText(window, shell::IDC_PROGRESS_LOWER));
     SaveScreenshot(window, L"install_progress");
     f.h.Run([] { return shell::UpdateInstProgress({L"x", L"y", L"z", L"many"}, nullptr) ? 1 : 0; }).wait();
-    ASSERT_TRUE(WaitUntil(2000, [&] { return f.BarPosition(window) == 0; })) << "a text that is no number is 0";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return f.BarPosition(window) == 0; }, 2000)) << "a text that is no number is 0";
 }
 
 TEST(InstProgress, RightToLeftLayout)

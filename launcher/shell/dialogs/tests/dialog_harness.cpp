@@ -4,6 +4,8 @@
 #include "medium_watch.h"
 #include "message_dialog.h"
 #include "test_support.h"
+#include "screen_capture.h"
+#include "test_support.h"
 
 namespace dialogtest {
 namespace {
@@ -132,17 +134,6 @@ std::future<int> DialogHarness::Run(std::function<int()> work)
     return result;
 }
 
-bool WaitUntil(DWORD ms, const std::function<bool()>& done)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
 namespace {
 
 struct DialogSearch {
@@ -170,10 +161,12 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM lParam)
 HWND WaitForDialog(const std::wstring& caption, DWORD ms)
 {
     DialogSearch search{caption};
-    WaitUntil(ms, [&] {
-        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    });
+    testsupport::WaitUntil(
+        [&] {
+            EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        ms);
     return search.found;
 }
 
@@ -222,30 +215,7 @@ void SaveScreenshot(HWND window, const std::wstring& name)
     if (!GetEnvironmentVariableW(L"KV_SCREENSHOT_DIR", folder, MAX_PATH))
         return;
     Sleep(300);  // let the window paint
-    RECT rect;
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    const DWORD rowBytes = (width * 3 + 3) & ~3u;
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) +
-                                                     rowBytes * height),
-                          0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-    std::string data(reinterpret_cast<const char*>(&file), sizeof(file));
-    data.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
-    data.append(static_cast<const char*>(bits), rowBytes * height);
-    testsupport::WriteBytes(std::wstring(folder) + L"\\" + name + L".bmp", data.data(), data.size());
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    testsupport::ScreenCapture::WindowArea(window).SaveBmp(std::wstring(folder) + L"\\" + name + L".bmp");
 }
 
 }  // namespace dialogtest

@@ -48,7 +48,6 @@ std::wstring Expand(const std::wstring& text, const std::map<std::wstring, std::
 
 // A top-level dialog window of this process whose caption is given; null when none appears in time.
 HWND WaitForDialog(const std::wstring& caption, DWORD ms = 5000);
-bool WaitUntil(DWORD ms, const std::function<bool()>& done);
 std::wstring Text(HWND window);
 std::wstring ItemText(HWND dialog, int id);
 RECT ItemRect(HWND dialog, int id);  // in screen coordinates

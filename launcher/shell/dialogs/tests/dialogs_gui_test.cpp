@@ -111,7 +111,7 @@ TEST(TimedNotice, ShowsItsTextUntilTheTimeIsUp)
     PressKey(h.threadId(), VK_RETURN);
     Sleep(300);
     EXPECT_TRUE(IsWindow(notice)) << "keys do not end the notice; only its time does";
-    ASSERT_TRUE(WaitUntil(5000, [&] { return !IsWindow(notice); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(notice); }, 5000));
     EXPECT_EQ(1, h.noticeExpired);
     auto after = h.Run([] { return shell::TimedNoticeWindow() == nullptr ? 1 : 0; });
     ASSERT_TRUE(Ready(after));
@@ -132,11 +132,11 @@ TEST(ReadmeViewer, ShowsABigEndianFileAndClosesWithOk)
     ASSERT_TRUE(viewer) << "the caption is the expanded path";
     EXPECT_EQ(L"Read me\r\n\x3042", ItemText(viewer, IDC_README_EDIT));
     DWORD start = 1, end = 1;
-    ASSERT_TRUE(WaitUntil(2000, [&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         SendMessageW(GetDlgItem(viewer, IDC_README_EDIT), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                      reinterpret_cast<LPARAM>(&end));
         return start == 0 && end == 0;
-    })) << "caret at the start, nothing selected: " << start << "-" << end;
+    }, 2000)) << "caret at the start, nothing selected: " << start << "-" << end;
     SaveScreenshot(viewer, L"readme_viewer");
     RECT client, edit;
     GetClientRect(viewer, &client);
@@ -227,11 +227,11 @@ TEST_P(ChoiceDialog, TextsFocusDefaultAndTheWebButton)
     EXPECT_EQ(c.rtl, webRect.right - webRect.left > (dialogRect.right - dialogRect.left) * 2 / 3)
         << "the right-to-left twin has the wider web-page button";
     GUITHREADINFO info{sizeof(info)};
-    ASSERT_TRUE(WaitUntil(2000, [&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         return GetGUIThreadInfo(h.threadId(), &info) && info.hwndFocus == GetDlgItem(dialog, focus);
-    }));
+    }, 2000));
     ClickButton(dialog, web);
-    ASSERT_TRUE(WaitUntil(2000, [&] { return h.opened.size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return h.opened.size() == 1; }, 2000));
     EXPECT_EQ(L"https://support.example/os", h.opened[0]);
     EXPECT_EQ(std::future_status::timeout, result.wait_for(std::chrono::milliseconds(300)))
         << "the web-page button leaves the dialog open";
@@ -279,13 +279,13 @@ TEST(ChoiceDialogKeys, EnterOpensThePageSpacePressesTheFocusedButton)
     HWND dialog = WaitForDialog(L"Unsupported system");
     ASSERT_TRUE(dialog);
     GUITHREADINFO info{sizeof(info)};
-    ASSERT_TRUE(WaitUntil(2000, [&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         return GetGUIThreadInfo(h.threadId(), &info) && info.hwndFocus == GetDlgItem(dialog, IDC_TRI_BUTTON1);
-    }));
+    }, 2000));
     PressKey(h.threadId(), VK_ESCAPE);
     EXPECT_EQ(std::future_status::timeout, result.wait_for(std::chrono::milliseconds(500)));
     PressKey(h.threadId(), VK_RETURN);
-    ASSERT_TRUE(WaitUntil(2000, [&] { return h.opened.size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return h.opened.size() == 1; }, 2000));
     EXPECT_EQ(std::future_status::timeout, result.wait_for(std::chrono::milliseconds(300)));
     PressKey(h.threadId(), VK_SPACE);
     ASSERT_TRUE(Ready(result));
@@ -396,13 +396,13 @@ TEST(WaitDialogPlace, RaisedAboveTheCentre)
 HWND WaitForOwnedDialog(HWND owner)
 {
     HWND found = nullptr;
-    WaitUntil(5000, [&] {
+    testsupport::WaitUntil([&] {
         for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w && !found;
              w = FindWindowExW(nullptr, w, L"#32770", nullptr))
             if (GetWindow(w, GW_OWNER) == owner && IsWindowVisible(w))
                 found = w;
         return found != nullptr;
-    });
+    }, 5000);
     return found;
 }
 
@@ -449,7 +449,7 @@ TEST_P(FolderBrowser, PreselectedFolderIsChosenWithOk)
     HWND browser = WaitForOwnedDialog(h.mainWindow());
     ASSERT_TRUE(browser);
     // Filling the tree can keep the browser busy for seconds (it looks at every drive).
-    bool shown = WaitUntil(20000, [&] { return ShowsStatus(browser, dir.file(GetParam().chosen)); });
+    bool shown = testsupport::WaitUntil([&] { return ShowsStatus(browser, dir.file(GetParam().chosen)); }, 20000);
     SaveScreenshot(browser, L"folder_browser");
     ASSERT_TRUE(shown);
     ClickButton(browser, IDOK);
@@ -475,7 +475,7 @@ TEST(FolderBrowserRefusal, RemovableDriveIsReportedAndNothingChosen)
     });
     HWND browser = WaitForOwnedDialog(h.mainWindow());
     ASSERT_TRUE(browser);
-    ASSERT_TRUE(WaitUntil(20000, [&] { return ShowsStatus(browser, dir.path()); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsStatus(browser, dir.path()); }, 20000));
     ClickButton(browser, IDOK);
     HWND error = WaitForDialog(L"Setup error");
     ASSERT_TRUE(error);
