@@ -93,10 +93,12 @@ void TakeTexts(InstProgress& p, const std::vector<std::wstring>& texts, HANDLE c
     for (size_t i = 0; i < 5; ++i)
         p.texts[i] = i < texts.size() ? Dialogs().expand(texts[i]) : std::wstring();
     p.percent = ProgressPercent(p.texts[3]);
+    // Updates come without an event (UPDATEPROGRESSDLG sends 0): the installer's event stays, or
+    // its cancel button would do nothing after the first update.
+    if (!cancelEvent)
+        return;
     HANDLE copy = nullptr;
-    if (cancelEvent)
-        DuplicateHandle(GetCurrentProcess(), cancelEvent, GetCurrentProcess(), &copy, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
+    DuplicateHandle(GetCurrentProcess(), cancelEvent, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
     p.cancelEvent.reset(copy);
 }
 

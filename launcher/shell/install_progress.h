@@ -26,7 +26,7 @@ enum : int {
 // carries them; an empty one ends the list). The cancel event is the installer's; the window
 // keeps its own handle to it. True when the window was created; nothing when one exists.
 bool CreateInstProgressWindow(const std::vector<std::wstring>& texts, HANDLE cancelEvent);
-// Replaces the texts and the cancel event; false when there is no window.
+// Replaces the texts, and the cancel event when one is given; false when there is no window.
 bool UpdateInstProgress(const std::vector<std::wstring>& texts, HANDLE cancelEvent);
 // The application name in large type.
 void SetInstProgressText(const std::wstring& name);

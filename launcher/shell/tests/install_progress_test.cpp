@@ -148,10 +148,11 @@ TEST(InstProgress, CancelButtonSetsTheInstallersEvent)
     HANDLE kept = OpenEventW(SYNCHRONIZE, FALSE, L"KELVOR4_CANCEL_EVENT");
     CloseHandle(event);  // the engine may close its handle while the window shows
     f.h.Run([] {
+        shell::UpdateInstProgress({L"Copying", L"Step 2 of 2", L"Cancel", L"50"}, nullptr);
         shell::SetInstProgressCancellable(0);
         return 0;
     }).wait();
-    EXPECT_TRUE(IsWindowVisible(cancel));
+    EXPECT_TRUE(IsWindowVisible(cancel)) << "an update without an event keeps the installer's";
     EXPECT_TRUE(IsWindowEnabled(cancel));
     EXPECT_EQ(L"Cancel", Text(cancel));
     SaveScreenshot(window, L"install_progress_cancel");
