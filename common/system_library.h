@@ -11,6 +11,14 @@
 // failure.
 HMODULE LoadSystemLibrary(const wchar_t* fileName);
 
+// An export of a loaded library as a function pointer of the given type; NULL when the library
+// or the export is missing.
+template <typename Fn>
+Fn ProcAddress(HMODULE module, const char* name)
+{
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
 // The one call that tells an older system from a newer one; tests replace it to act out a
 // system that rejects the search flags.
 struct SystemLibraryCalls {

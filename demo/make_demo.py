@@ -113,14 +113,74 @@ def write_icon(path):
         f.write(header + entry + image)
 
 
-LAUNCHER_INI = r"""; Demo medium of the setup launcher: two screens, every skinned control kind.
+LAUNCHER_INI = r"""; Demo medium of the setup launcher: a language choice and two screens in English and German,
+; every skinned control kind.
 [KELVOR]
 SCRIPT=DEMO_SCRIPT
 IMECTRL=0
+OS=OS_XP,OS_VISTA,OS_7,OS_8,OS_10
+LANGUAGE=English,German
+CDTYPE=UCD1
+
+[OS_XP]
+TYPE=NT
+FROM=5,1,0
+TO=5,2,99999
+NAME=WinXP
+
+[OS_VISTA]
+TYPE=NT
+FROM=6,0,0
+TO=6,0,99999
+NAME=WinVista
+
+[OS_7]
+TYPE=NT
+FROM=6,1,0
+TO=6,1,99999
+NAME=WinVista7
+
+[OS_8]
+TYPE=NT
+FROM=6,2,0
+TO=6,3,99999
+NAME=WinVista8
+
+[OS_10]
+TYPE=NT
+FROM=10,0,0
+TO=10,0,99999
+NAME=WinVista10
+
+[English]
+LANGID=9
+LANGSUBID=0
+ZKSLANG=EN
+
+[German]
+LANGID=7
+LANGSUBID=0
+ZKSLANG=DE
 
 [DEMO_SCRIPT]
+LANGUAGE_PROC=
 WELCOME_PROC=
 OPTIONS_PROC=
+
+[LANGUAGE_PROC]
+SCREEN=%SCREEN%\language.ini
+ENGLISH_EVENT=CHOOSE_ENGLISH
+GERMAN_EVENT=CHOOSE_GERMAN
+NEXT_EVENT=WELCOME_NEXT
+CANCEL_EVENT=DEMO_CANCEL
+
+[CHOOSE_ENGLISH]
+LANGUAGE=0
+END=LANGUAGE_PROC
+
+[CHOOSE_GERMAN]
+LANGUAGE=1
+END=LANGUAGE_PROC
 
 [WELCOME_PROC]
 INITIALIZE=WELCOME_INIT
@@ -131,6 +191,7 @@ AGREE_EVENT=WELCOME_AGREE
 
 [WELCOME_INIT]
 LET=DEMO_DEFAULTS
+DISKSPACE=%SYSDRIVE%
 
 [DEMO_DEFAULTS]
 %AGREED%=0
@@ -183,7 +244,7 @@ LET=SET_SHORTCUT
 """
 
 WELCOME_SCREEN = r"""[SCREEN]
-CAPTION=Brivane Printer Setup - Welcome
+CAPTION=`%MESSAGE%;STRING;WELCOME_CAPTION`
 BACKGROUND=BACK
 PAIN=BODY_PAIN,BUTTON_PAIN
 
@@ -193,12 +254,12 @@ FILLTYPE=STRETCH
 
 [BODY_PAIN]
 AREA=20,80,769,430
-CONTROL=TITLE,INTRO,AGREE,HELPNOTE
+CONTROL=TITLE,INTRO,AGREE,HELPNOTE,SYSTEMNOTE
 
 [TITLE]
 CLASS=KELVOR_TEXT
 AREA=10,0,700,40
-TEXT=Welcome to the Brivane printer setup
+TEXT=`%MESSAGE%;STRING;WELCOME_TITLE`
 FONTSIZE=18
 FONTBOLD=TRUE
 TEXTCOLOR=20,40,90
@@ -206,23 +267,30 @@ TEXTCOLOR=20,40,90
 [INTRO]
 CLASS=KELVOR_TEXT
 AREA=10,60,700,160
-TEXT=This demo medium shows the skinned launcher with its texts and bitmap buttons together with check boxes and radio buttons. Use the mouse or Tab with the arrow keys and Space to move between the controls.
+TEXT=`%MESSAGE%;STRING;WELCOME_INTRO`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 
 [AGREE]
 CLASS=KELVOR_CHECKBOX
-AREA=10,200,400,224
-TEXT=I have read the notes and want to continue
+AREA=10,200,700,224
+TEXT=`%MESSAGE%;STRING;WELCOME_AGREE`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
 EVENT=AGREE_EVENT
 
+[SYSTEMNOTE]
+CLASS=KELVOR_TEXT
+AREA=10,310,700,340
+TEXT=`%MESSAGE%;STRING;WELCOME_SYSTEM`
+FONTSIZE=10
+TEXTCOLOR=30,30,30
+
 [HELPNOTE]
 CLASS=KELVOR_TEXT
 AREA=10,260,700,300
-TEXT=Help is not available on this medium.
+TEXT=`%MESSAGE%;STRING;WELCOME_HELPNOTE`
 FONTSIZE=10
 TEXTCOLOR=110,110,110
 ENABLE=FALSE
@@ -234,7 +302,7 @@ CONTROL=HELP_BTN,CANCEL_BTN,NEXT_BTN
 [HELP_BTN]
 CLASS=KELVOR_BUTTON
 AREA=0,10,120,42
-TEXT=Help
+TEXT=`%MESSAGE%;STRING;BUTTON_HELP`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -244,7 +312,7 @@ EVENT=HELP_EVENT
 [CANCEL_BTN]
 CLASS=KELVOR_BUTTON
 AREA=480,10,600,42
-TEXT=Cancel
+TEXT=`%MESSAGE%;STRING;BUTTON_CANCEL`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -253,7 +321,7 @@ EVENT=CANCEL_EVENT
 [NEXT_BTN]
 CLASS=KELVOR_BUTTON
 AREA=620,10,740,42
-TEXT=Next >
+TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -262,7 +330,7 @@ EVENT=NEXT_EVENT
 """
 
 OPTIONS_SCREEN = r"""[SCREEN]
-CAPTION=Brivane Printer Setup - Options
+CAPTION=`%MESSAGE%;STRING;OPTIONS_CAPTION`
 BACKGROUND=BACK
 PAIN=TYPE_PAIN,EXTRA_PAIN,BUTTON_PAIN
 
@@ -277,7 +345,7 @@ CONTROL=TYPE_TITLE,TYPICAL,CUSTOM,MINIMAL
 [TYPE_TITLE]
 CLASS=KELVOR_TEXT
 AREA=10,0,340,30
-TEXT=Setup type
+TEXT=`%MESSAGE%;STRING;OPTIONS_TYPE`
 FONTSIZE=14
 FONTBOLD=TRUE
 TEXTCOLOR=20,40,90
@@ -285,7 +353,7 @@ TEXTCOLOR=20,40,90
 [TYPICAL]
 CLASS=KELVOR_RADIOBUTTON
 AREA=10,50,340,74
-TEXT=Typical (recommended)
+TEXT=`%MESSAGE%;STRING;OPTIONS_TYPICAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -295,7 +363,7 @@ EVENT=TYPICAL_EVENT
 [CUSTOM]
 CLASS=KELVOR_RADIOBUTTON
 AREA=10,90,340,114
-TEXT=Custom
+TEXT=`%MESSAGE%;STRING;OPTIONS_CUSTOM`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -304,7 +372,7 @@ EVENT=CUSTOM_EVENT
 [MINIMAL]
 CLASS=KELVOR_RADIOBUTTON
 AREA=10,130,340,154
-TEXT=Minimal (not on this medium)
+TEXT=`%MESSAGE%;STRING;OPTIONS_MINIMAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -318,7 +386,7 @@ CONTROL=EXTRA_TITLE,SHORTCUT,MANUAL
 [EXTRA_TITLE]
 CLASS=KELVOR_TEXT
 AREA=10,0,340,30
-TEXT=Extras
+TEXT=`%MESSAGE%;STRING;OPTIONS_EXTRAS`
 FONTSIZE=14
 FONTBOLD=TRUE
 TEXTCOLOR=20,40,90
@@ -326,7 +394,7 @@ TEXTCOLOR=20,40,90
 [SHORTCUT]
 CLASS=KELVOR_CHECKBOX
 AREA=10,50,340,74
-TEXT=Create a desktop shortcut
+TEXT=`%MESSAGE%;STRING;OPTIONS_SHORTCUT`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -336,7 +404,7 @@ EVENT=SHORTCUT_EVENT
 [MANUAL]
 CLASS=KELVOR_CHECKBOX
 AREA=10,90,340,114
-TEXT=Install the manual (always included)
+TEXT=`%MESSAGE%;STRING;OPTIONS_MANUAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
@@ -350,7 +418,7 @@ CONTROL=BACK_BTN,FINISH_BTN
 [BACK_BTN]
 CLASS=KELVOR_BUTTON
 AREA=480,10,600,42
-TEXT=< Back
+TEXT=`%MESSAGE%;STRING;BUTTON_BACK`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -359,7 +427,7 @@ EVENT=BACK_EVENT
 [FINISH_BTN]
 CLASS=KELVOR_BUTTON
 AREA=620,10,740,42
-TEXT=Finish
+TEXT=`%MESSAGE%;STRING;BUTTON_FINISH`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -367,10 +435,149 @@ DEFAULTBTN=1
 EVENT=FINISH_EVENT
 """
 
-MESSAGE_INI = """[STRING]
-CHARSET=1
-FONTNAME=Tahoma
+LANGUAGE_SCREEN = r"""[SCREEN]
+CAPTION=`%MESSAGE%;STRING;LANGUAGE_CAPTION`
+BACKGROUND=BACK
+PAIN=CHOICE_PAIN,BUTTON_PAIN
+
+[BACK]
+FILE=%BITMAP%\BG_WELCOME.BMP
+FILLTYPE=STRETCH
+
+[IS_ENGLISH]
+IF=%LANG%,English
+
+[IS_GERMAN]
+IF=%LANG%,German
+
+[CHOICE_PAIN]
+AREA=20,80,769,430
+CONTROL=TITLE,INTRO,ENGLISH,GERMAN
+
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=10,0,700,40
+TEXT=`%MESSAGE%;STRING;LANGUAGE_TITLE`
+FONTSIZE=18
+FONTBOLD=TRUE
+TEXTCOLOR=20,40,90
+
+[INTRO]
+CLASS=KELVOR_TEXT
+AREA=10,60,700,120
+TEXT=`%MESSAGE%;STRING;LANGUAGE_INTRO`
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+
+[ENGLISH]
+CLASS=KELVOR_RADIOBUTTON
+AREA=10,140,340,164
+TEXT=`%MESSAGE%;STRING;English`
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+TRANSPARENTCOLOR=FF00FF
+FLAG=IS_ENGLISH
+EVENT=ENGLISH_EVENT
+
+[GERMAN]
+CLASS=KELVOR_RADIOBUTTON
+AREA=10,180,340,204
+TEXT=`%MESSAGE%;STRING;German`
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+TRANSPARENTCOLOR=FF00FF
+FLAG=IS_GERMAN
+EVENT=GERMAN_EVENT
+
+[BUTTON_PAIN]
+AREA=20,440,769,500
+CONTROL=CANCEL_BTN,NEXT_BTN
+
+[CANCEL_BTN]
+CLASS=KELVOR_BUTTON
+AREA=480,10,600,42
+TEXT=`%MESSAGE%;STRING;BUTTON_CANCEL`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+EVENT=CANCEL_EVENT
+
+[NEXT_BTN]
+CLASS=KELVOR_BUTTON
+AREA=620,10,740,42
+TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+DEFAULTBTN=1
+EVENT=NEXT_EVENT
 """
+
+# The texts of the screens in each language of the medium; every language names every language.
+MESSAGES = {
+    "English": {
+        "English": "English",
+        "German": "German",
+        "LANGUAGE_CAPTION": "Brivane Printer Setup - Language",
+        "LANGUAGE_TITLE": "Choose the language of the setup",
+        "LANGUAGE_INTRO": "The setup starts in the language of your system. Choose another one here.",
+        "WELCOME_CAPTION": "Brivane Printer Setup - Welcome",
+        "WELCOME_TITLE": "Welcome to the Brivane printer setup",
+        "WELCOME_INTRO": "This demo medium shows the skinned launcher with its texts and bitmap buttons "
+                         "together with check boxes and radio buttons. Use the mouse or Tab with the arrow "
+                         "keys and Space to move between the controls.",
+        "WELCOME_AGREE": "I have read the notes and want to continue",
+        "WELCOME_HELPNOTE": "Help is not available on this medium.",
+        "WELCOME_SYSTEM": "System: %OS% (%ARCHITECTURE%) - free space on %SYSDRIVE% %DISKSPACE% MB",
+        "OPTIONS_CAPTION": "Brivane Printer Setup - Options",
+        "OPTIONS_TYPE": "Setup type",
+        "OPTIONS_TYPICAL": "Typical (recommended)",
+        "OPTIONS_CUSTOM": "Custom",
+        "OPTIONS_MINIMAL": "Minimal (not on this medium)",
+        "OPTIONS_EXTRAS": "Extras",
+        "OPTIONS_SHORTCUT": "Create a desktop shortcut",
+        "OPTIONS_MANUAL": "Install the manual (always included)",
+        "BUTTON_HELP": "Help",
+        "BUTTON_CANCEL": "Cancel",
+        "BUTTON_NEXT": "Next >",
+        "BUTTON_BACK": "< Back",
+        "BUTTON_FINISH": "Finish",
+    },
+    "German": {
+        "English": "Englisch",
+        "German": "Deutsch",
+        "LANGUAGE_CAPTION": "Brivane Druckereinrichtung - Sprache",
+        "LANGUAGE_TITLE": "W\u00e4hlen Sie die Sprache der Einrichtung",
+        "LANGUAGE_INTRO": "Die Einrichtung beginnt in der Sprache Ihres Systems. Hier w\u00e4hlen Sie eine andere.",
+        "WELCOME_CAPTION": "Brivane Druckereinrichtung - Willkommen",
+        "WELCOME_TITLE": "Willkommen bei der Brivane Druckereinrichtung",
+        "WELCOME_INTRO": "Dieses Vorf\u00fchrmedium zeigt den Starter mit seinen Texten und Schaltfl\u00e4chen "
+                         "samt Kontrollk\u00e4stchen und Optionsfeldern. Mit der Maus oder mit Tab den Pfeiltasten "
+                         "und der Leertaste wechseln Sie zwischen den Elementen.",
+        "WELCOME_AGREE": "Ich habe die Hinweise gelesen und m\u00f6chte fortfahren",
+        "WELCOME_HELPNOTE": "Auf diesem Medium gibt es keine Hilfe.",
+        "WELCOME_SYSTEM": "System: %OS% (%ARCHITECTURE%) - frei auf %SYSDRIVE% %DISKSPACE% MB",
+        "OPTIONS_CAPTION": "Brivane Druckereinrichtung - Optionen",
+        "OPTIONS_TYPE": "Art der Einrichtung",
+        "OPTIONS_TYPICAL": "Standard (empfohlen)",
+        "OPTIONS_CUSTOM": "Benutzerdefiniert",
+        "OPTIONS_MINIMAL": "Minimal (nicht auf diesem Medium)",
+        "OPTIONS_EXTRAS": "Extras",
+        "OPTIONS_SHORTCUT": "Verkn\u00fcpfung auf dem Desktop anlegen",
+        "OPTIONS_MANUAL": "Handbuch installieren (immer dabei)",
+        "BUTTON_HELP": "Hilfe",
+        "BUTTON_CANCEL": "Abbrechen",
+        "BUTTON_NEXT": "Weiter >",
+        "BUTTON_BACK": "< Zur\u00fcck",
+        "BUTTON_FINISH": "Fertig",
+    },
+}
+
+
+def message_ini(texts):
+    lines = ["[STRING]", "CHARSET=1", "FONTNAME=Tahoma"]
+    lines += ["%s=%s" % (key, text) for key, text in texts.items()]
+    return "\n".join(lines) + "\n"
 
 
 def main():
@@ -387,8 +594,10 @@ def main():
     write_ini(os.path.join(ROOT, "Kelvor4.ini"), LAUNCHER_INI)
     write_ini(os.path.join(ROOT, "res", "screen", "welcome.ini"), WELCOME_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "options.ini"), OPTIONS_SCREEN)
-    write_ini(os.path.join(ROOT, "res", "message", "English", "message.ini"), MESSAGE_INI)
-    write_icon(os.path.join(ROOT, "..", "launcher", "shell_ui", "res", "kelvor.ico"))
+    write_ini(os.path.join(ROOT, "res", "screen", "language.ini"), LANGUAGE_SCREEN)
+    for language, texts in MESSAGES.items():
+        write_ini(os.path.join(ROOT, "res", "message", language, "message.ini"), message_ini(texts))
+    write_icon(os.path.join(ROOT, "..", "launcher", "shell", "res", "kelvor.ico"))
 
 
 if __name__ == "__main__":

@@ -28,11 +28,11 @@ std::vector<std::wstring> ParameterSection::All(const wchar_t* key) const
     return values;
 }
 
-std::wstring ResolveRegionFile(CScriptEngine& engine, const std::wstring& file,
-                               const std::vector<std::wstring>& regions)
+std::wstring ResolveFileValue(CScriptEngine& engine, const std::wstring& scriptFile, const std::wstring& file,
+                              const std::vector<std::wstring>& regions)
 {
     if (engine.Hooks().resolveRegionFile)
-        return engine.Hooks().resolveRegionFile(engine, file, regions);
+        return engine.Hooks().resolveRegionFile(engine, scriptFile, file, regions);
     return engine.ExpandMacro(file);
 }
 

@@ -16,6 +16,7 @@ public:
     std::wstring Raw(const wchar_t* key) const;       // first value as stored; "" when missing
     std::wstring Expanded(const wchar_t* key) const;  // first value expanded
     std::vector<std::wstring> All(const wchar_t* key) const;  // every value as stored
+    const std::wstring& File() const { return file_; }        // the script file
 
 private:
     CScriptEngine& engine_;
@@ -23,10 +24,10 @@ private:
     std::wstring section_;
 };
 
-// FILE with its REGION values resolved to one expanded path (language and region rule of the
-// launcher); without that rule in the program, the file is only expanded.
-std::wstring ResolveRegionFile(CScriptEngine& engine, const std::wstring& file,
-                               const std::vector<std::wstring>& regions);
+// A FILE value of the script file with its REGION values resolved to one expanded path (language
+// and region rule of the launcher); without that rule in the program, the file is only expanded.
+std::wstring ResolveFileValue(CScriptEngine& engine, const std::wstring& scriptFile, const std::wstring& file,
+                              const std::vector<std::wstring>& regions);
 
 void SetExitCode(CScriptEngine& engine, int code);
 // Runs the section as LET would (the PARAMETER section of APPL and UNZIPINSTALL); nothing when empty.

@@ -174,7 +174,8 @@ void DoStartWaitDlg(CScriptEngine& engine, const ActionCall& call)
 void DoOpenReadme(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring path = engine.ExpandMacro(ResolveRegionFile(engine, keys.Raw(L"FILE"), keys.All(L"REGION")));
+    const std::wstring path =
+        engine.ExpandMacro(ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION")));
     const DialogOpeners openers = Openers();
     const bool shown = openers.readme && openers.readme(path) == IDOK;
     engine.Variables().SetString(L"EXITCODE", shown ? L"0" : L"1");

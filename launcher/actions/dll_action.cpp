@@ -150,7 +150,7 @@ DWORD_PTR DllSlotArgument(DllSlot& slot)
 void DoDLL(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring path = ResolveRegionFile(engine, keys.Raw(L"FILE"), keys.All(L"REGION"));
+    const std::wstring path = ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION"));
     const std::wstring functionName = keys.Raw(L"FUNC");
     const std::vector<std::wstring> values = keys.All(L"PARAMETER");
     win::UniqueModule library(LoadLibraryExW(path.c_str(), nullptr, 0));

@@ -1,5 +1,7 @@
 // Folder and file actions. Paths longer than 259 characters are refused rather than cut: a cut
 // path names some other folder, and creating or deleting that one is never what the script meant.
+// A delete stays inside its folder: a link (junction or symbolic link) found there is removed
+// itself and never walked, and a file that is in use is tried a few times, not for ever.
 #include "file_actions.h"
 
 #include <shellapi.h>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int kAccessDeniedRetries = 60;
 constexpr DWORD kRetryDelay = 1000;
+constexpr int kInUseAttempts = 5;
+constexpr DWORD kInUseDelay = 200;
 
 bool IsFolder(const std::wstring& path)
 {
@@ -30,19 +34,52 @@ void SetResultVariable(CScriptEngine& engine, const wchar_t* name, bool success)
     engine.Variables().SetString(name, success ? L"0" : L"1");
 }
 
+std::wstring RemoveTrailingBackslashes(std::wstring path)
+{
+    while (!path.empty() && path.back() == L'\\')
+        path.pop_back();
+    return path;
+}
+
 bool IsDotEntry(const wchar_t* name)
 {
     return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+}
+
+bool IsLink(DWORD attributes)
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool IsInUse(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
 bool DeleteOneFile(const std::wstring& path, DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(path.c_str()))
-        return true;
-    KVDebugLog(L"DeleteFolderTree: DeleteFileW(%ls) failed:%lu", path.c_str(), GetLastError());
-    return false;
+    for (int attempt = 1;; ++attempt) {
+        if (DeleteFileW(path.c_str()))
+            return true;
+        const DWORD error = GetLastError();
+        if (!IsInUse(error) || attempt >= kInUseAttempts) {
+            KVDebugLog(L"DeleteFolderTree: DeleteFileW(%ls) failed:%lu", path.c_str(), error);
+            return false;
+        }
+        Machine().sleep(kInUseDelay);
+    }
+}
+
+// The link itself goes, whatever it points to stays.
+bool RemoveLink(const std::wstring& path, DWORD attributes)
+{
+    const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) != FALSE
+                                                                 : DeleteFileW(path.c_str()) != FALSE;
+    if (!removed)
+        KVDebugLog(L"DeleteFolderTree: removing the link %ls failed:%lu", path.c_str(), GetLastError());
+    return removed;
 }
 
 // SHFileOperationW wants double-NUL-terminated lists: a zero-filled 260-unit buffer gives that.
@@ -87,6 +124,12 @@ DWORD DeleteFolderTree(const std::wstring& path, int depth)
 {
     if (!FitsPath(path) || !IsFolder(path))
         return kFileActionFailed;
+    const DWORD own = GetFileAttributesW(path.c_str());
+    if (IsLink(own)) {
+        if (depth > 0 && RemoveLink(path, own))
+            return 0;
+        return kFileActionFailed;  // its contents are another folder's
+    }
     DWORD result = 0;
     const std::wstring pattern = path + L"\\*.*";
     WIN32_FIND_DATAW data;
@@ -99,6 +142,8 @@ DWORD DeleteFolderTree(const std::wstring& path, int depth)
             bool done = false;
             if (!FitsPath(entry))
                 done = false;
+            else if (IsLink(data.dwFileAttributes))
+                done = RemoveLink(entry, data.dwFileAttributes);
             else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 done = DeleteFolderTree(entry, depth + 1) == 0;
             else
@@ -147,7 +192,7 @@ void DoRmdir(CScriptEngine& engine, const ActionCall& call)
 void DoFileCopy(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring source = ResolveRegionFile(engine, keys.Raw(L"SOURCE"), keys.All(L"REGION"));
+    const std::wstring source = ResolveFileValue(engine, keys.File(), keys.Raw(L"SOURCE"), keys.All(L"REGION"));
     const std::wstring destination = keys.Expanded(L"DESTINATION");
     const std::wstring caption = keys.Expanded(L"CAPTION");
     int result = 0;
@@ -175,15 +220,25 @@ void DoWritePPString(CScriptEngine& engine, const ActionCall& call)
         KVDebugLog(L"WRITEPPSTRING: WritePrivateProfileStringW(%ls) failed:%lu", file.c_str(), GetLastError());
 }
 
+bool DeleteScriptFolder(const std::wstring& path, int depth, const wchar_t* who)
+{
+    if (!IsDeletableFolder(path)) {
+        KVDebugLog(L"%ls: refused folder \"%ls\"", who, path.c_str());
+        return false;
+    }
+    const std::wstring folder = RemoveTrailingBackslashes(path);
+    if (!FitsPath(folder)) {
+        KVDebugLog(L"%ls: the path is too long: %ls", who, folder.c_str());
+        return false;
+    }
+    DeleteFolderTree(folder, depth);
+    return true;
+}
+
 void DoDeleteFolder(const std::wstring& path)
 {
-    if (path.empty())
-        return;
-    if (!FitsPath(path)) {
-        KVDebugLog(L"DELETE_FOLDER: the path is too long: %ls", path.c_str());
-        return;
-    }
-    DeleteFolderTree(path, 1);
+    if (!path.empty())
+        DeleteScriptFolder(path, 1, L"DELETE_FOLDER");
 }
 
 void DoDeleteFolder(CScriptEngine&, const ActionCall& call)

@@ -160,7 +160,7 @@ std::wstring ApplProgramPath(CScriptEngine& engine, const ParameterSection& keys
     if (!variable.empty())
         engine.Variables().Lookup(variable, folder);
     const std::wstring program = folder.empty() ? file : folder + L"\\" + file;
-    return ResolveRegionFile(engine, program, {});
+    return ResolveFileValue(engine, keys.File(), program, {});
 }
 
 void RunAndWait(CScriptEngine& engine, const std::wstring& path, const std::wstring& commandLine,
@@ -186,7 +186,7 @@ void RunAndWait(CScriptEngine& engine, const std::wstring& path, const std::wstr
 void DoOpen(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring path = engine.ExpandMacro(ResolveRegionFile(engine, keys.Raw(L"FILE"), keys.All(L"REGION")));
+    const std::wstring path = engine.ExpandMacro(ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION")));
     const std::wstring parameters = keys.Expanded(L"OPTION");
     const std::wstring directory = keys.Expanded(L"CURRENTDIR");
     const bool programMode = IsProgramMode(parameters);

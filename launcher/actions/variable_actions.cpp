@@ -17,7 +17,6 @@ namespace {
 
 constexpr size_t kTextLimit = 511;
 constexpr size_t kCalcExpressionLimit = 256;
-constexpr DWORD kDivisionByZero = 65535;
 
 std::wstring StripEnds(const std::wstring& key)
 {
@@ -84,42 +83,27 @@ void WriteRegistryValue(RegView view, const std::wstring& path, const std::wstri
     }
 }
 
-// The parts of "@path;name;view@", each expanded. Unlike a value list, an empty part does not end
-// the list: "@path;;x64@" names the key itself in the 64-bit view.
-ValueList SplitRegistryReference(CScriptEngine& engine, const std::wstring& reference)
-{
-    ValueList parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t semicolon = reference.find(L';', start);
-        parts.push_back(engine.ExpandMacro(reference.substr(start, semicolon - start)));
-        if (semicolon == std::wstring::npos)
-            return parts;
-        start = semicolon + 1;
-    }
-}
-
+// "@path;name;view@": the reference is a list like every other (blanks, quotes, bracket runs and
+// the ';' that ends it), each part expanded. Two or three parts name a value; any other count,
+// without a value, names a key.
 void LetRegistryLine(CScriptEngine& engine, const std::wstring& key, const ValueList& values)
 {
-    const ValueList parts = SplitRegistryReference(engine, StripEnds(key));
+    ValueList parts;
+    SplitAndExpand(engine.Expansion(), StripEnds(key), parts, L';');
     const bool hasValue = !values.empty();
     if (parts.size() == 2 || parts.size() == 3) {
         const RegView view = parts.size() == 3 ? reg::ViewFromPart(parts[2]) : RegView::Default;
         if (hasValue)
             WriteRegistryValue(view, parts[0], parts[1], values);
-        else if (parts[1].empty())
-            reg::DeleteKey(view, parts[0]);  // "@path;;x64@" names the key itself
         else
             reg::DeleteValue(view, parts[0], parts[1]);
         return;
     }
     if (hasValue || parts.empty())
         return;
-    if (parts.size() == 1) {
+    if (parts.size() == 1)
         reg::DeleteKey(RegView::Default, parts[0]);
-        return;
-    }
-    if (parts[1].empty())
+    else if (parts[1].empty())
         reg::DeleteKey(reg::ViewFromPart(parts[2]), parts[0]);
 }
 
@@ -236,29 +220,38 @@ bool IsCalcOperator(wchar_t c)
     return c == L'+' || c == L'-' || c == L'*' || c == L'/' || c == L'%';
 }
 
-DWORD ApplyCalcOperator(DWORD value, wchar_t op, DWORD number, bool& divisionByZero)
+// Scripts write decimal, hexadecimal or octal numbers; a number beyond 32 bits is clamped.
+int32_t CalcNumber(const std::wstring& text)
 {
-    switch (op) {
-    case L'+': return value + number;
-    case L'-': return value - number;
-    case L'*': return value * number;
-    case L'/':
-    case L'%':
-        if (number == 0) {
-            divisionByZero = true;
-            return kDivisionByZero;
-        }
-        return op == L'/' ? value / number : value % number;
-    default: return value;
-    }
+    return static_cast<int32_t>(wcstol(text.c_str(), nullptr, 0));
+}
+
+// The wrap-around of a 64-bit intermediate into 32 bits, spelt out so that it is defined.
+int32_t Wrap(int64_t value)
+{
+    const uint32_t low = static_cast<uint32_t>(static_cast<uint64_t>(value));
+    return low <= 0x7FFFFFFFu ? static_cast<int32_t>(low) : -static_cast<int32_t>(~low) - 1;
 }
 
 }  // namespace
 
-DWORD EvaluateCalcExpression(const std::wstring& expression, bool& divisionByZero)
+int32_t ApplyCalcOperator(int32_t value, wchar_t op, int32_t number)
 {
-    divisionByZero = false;
-    DWORD value = 0;
+    const int64_t a = value;
+    const int64_t b = number;
+    switch (op) {
+    case L'+': return Wrap(a + b);
+    case L'-': return Wrap(a - b);
+    case L'*': return Wrap(a * b);
+    case L'/': return number == 0 ? kCalcDivisionByZero : Wrap(a / b);
+    case L'%': return number == 0 ? kCalcDivisionByZero : Wrap(a % b);
+    default: return value;
+    }
+}
+
+int32_t EvaluateCalcExpression(const std::wstring& expression)
+{
+    int32_t value = 0;
     wchar_t pending = L'+';
     std::wstring number;
     for (wchar_t c : expression) {
@@ -268,35 +261,32 @@ DWORD EvaluateCalcExpression(const std::wstring& expression, bool& divisionByZer
             number += c;
             continue;
         }
-        bool justDivided = false;
-        value = ApplyCalcOperator(value, pending, ToUInt(number), justDivided);
-        divisionByZero = divisionByZero || justDivided;
+        value = ApplyCalcOperator(value, pending, CalcNumber(number));
         number.clear();
         pending = c;
-        if (justDivided && (c == L'/' || c == L'%'))
-            return value;  // dividing the failure marker further would hide it
+        if ((c == L'/' || c == L'%') && value == kCalcDivisionByZero)
+            return value;
     }
-    bool justDivided = false;
-    value = ApplyCalcOperator(value, pending, ToUInt(number), justDivided);
-    divisionByZero = divisionByZero || justDivided;
-    return value;
+    return ApplyCalcOperator(value, pending, CalcNumber(number));
 }
 
+// A line without an expression leaves its variable as it was.
 void DoCalc(CScriptEngine& engine, const ActionCall& call)
 {
     ForEachParameterLine(engine, call, [&](const std::wstring& key, const ValueList& values) {
         const std::wstring name = key[0] == L'%' ? StripEnds(key) : key;
-        const std::wstring expression = values.empty() ? std::wstring() : values.front();
+        if (values.empty())
+            return true;
+        const std::wstring& expression = values.front();
         if (expression.size() >= kCalcExpressionLimit)
             return false;
-        bool divisionByZero = false;
-        DWORD result = EvaluateCalcExpression(expression, divisionByZero);
-        if (_wcsicmp(name.c_str(), L"INSTALLTIME_MAX") == 0 && result == engine.Variables().GetUInt(L"INSTALLTIME_MIN"))
-            result += 5;
-        if (divisionByZero && result == kDivisionByZero)
+        int32_t result = EvaluateCalcExpression(expression);
+        if (_wcsicmp(name.c_str(), L"INSTALLTIME_MAX") == 0 && result == engine.Variables().GetInt(L"INSTALLTIME_MIN"))
+            result = ApplyCalcOperator(result, L'+', 5);
+        if (result == kCalcDivisionByZero)
             engine.Variables().SetString(name, L"DIV_ZERO");
         else
-            engine.Variables().SetInt(name, static_cast<int>(result));
+            engine.Variables().SetInt(name, result);
         return true;
     });
 }
@@ -306,7 +296,8 @@ void DoGetStringFromList(CScriptEngine& engine, const ActionCall& call)
     const DWORD index = ToUInt(call.arguments[2]);
     ValueList items;
     SplitValueList(call.arguments[1], items, L',');
-    engine.Variables().SetString(call.arguments[0], index < items.size() ? items[index] : std::wstring());
+    if (index < items.size())  // an index outside the list leaves the variable as it was
+        engine.Variables().SetString(call.arguments[0], items[index]);
 }
 
 void DoRmBackslash(CScriptEngine& engine, const ActionCall& call)

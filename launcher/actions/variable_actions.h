@@ -2,6 +2,7 @@
 // RMBACKSLASH and DELETEREG.
 #pragma once
 #include <windows.h>
+#include <cstdint>
 #include <string>
 
 #include "action_dispatch.h"
@@ -19,9 +20,13 @@ void DoDeleteReg(CScriptEngine& engine, const ActionCall& call);
 
 void RegisterVariableActions();
 
-// CALC's evaluation: strictly left to right on unsigned 32-bit values. divisionByZero tells a
-// division or remainder by 0 (which gives 65535) from a genuine 65535.
-DWORD EvaluateCalcExpression(const std::wstring& expression, bool& divisionByZero);
+// CALC's evaluation: strictly left to right on signed 32-bit values that wrap around. A division
+// or remainder by 0 gives kCalcDivisionByZero, and so does a '/' or '%' read while the running
+// value is that number: the evaluation stops there.
+int32_t EvaluateCalcExpression(const std::wstring& expression);
+// One step of it: value op number, wrapping around, never trapping (INT_MIN / -1 included).
+int32_t ApplyCalcOperator(int32_t value, wchar_t op, int32_t number);
+constexpr int32_t kCalcDivisionByZero = 65535;
 // URLENCODE's conversion of one text (at most 511 characters out).
 std::wstring UrlEncodeText(const std::wstring& text);
 // DECRYPT's scrambler: every code unit XORed with the key; its own inverse.

@@ -104,15 +104,21 @@ void EndButtonPress()
     g_button.pressed = nullptr;
 }
 
+// The button-up of a swallowed click is the one that clears the suppression: it comes without a
+// press in progress, and a suppression left standing would swallow the button-up of the next real
+// click and leave that button captured and drawn pressed.
 void ButtonMouseUp(DispCtrlRecord& r, LPARAM lParam)
 {
     ButtonInteraction& b = g_button;
-    if (b.firstPaintPending || !b.pressing)
+    if (b.firstPaintPending)
         return;
-    if (b.clickSuppressed) {
+    if (b.clickSuppressed && !b.pressing) {
         b.clickSuppressed = false;
         return;
     }
+    b.clickSuppressed = false;
+    if (!b.pressing)
+        return;
     DispCtrlRecord* pressed = b.pressed ? b.pressed : &r;
     if (pressed->state == kStateOn) {
         if (PointInClient(*pressed, lParam) && pressed->focusMark)

@@ -36,6 +36,35 @@ public:
     virtual void FocusCheckedRadio(DispCtrlRecord* radio) = 0;
     virtual void ReleaseRadioGroup(DispCtrlRecord& radio) = 0;
     virtual void ReleasePushedButtons() = 0;
+
+    // The screen's other controls.
+    virtual DispCtrlRecord* FindNextOfKind(DispCtrlRecord* after, int kind) = 0;
+    // The standard-control wrapper whose child is the window.
+    virtual DispCtrlRecord* FindByChild(HWND child) = 0;
+    // Takes the focus flag from every standard control but the one given (NULL: from all).
+    virtual void ClearStandardFocus(const DispCtrlRecord* except) = 0;
+    // A wrapper lives on the screen: the main window passes its own focus on to the focused control.
+    virtual void SetStandardCtrlPresent(bool present) = 0;
+    // Windows being destroyed: every procedure of the wrappers ignores them.
+    virtual void MarkDestroying(HWND window) = 0;
+    virtual bool IsDestroying(HWND window) = 0;
+    // The push button the main window gives the focus back to when it is focused again.
+    virtual void RememberFocusWindow(HWND window) = 0;
+    virtual void ForgetFocusWindow(HWND window) = 0;
+    // The folder text the folder browser preselects, kept equal to the edit box's text.
+    virtual void SetSharedFolder(const std::wstring& text) = 0;
+    virtual bool RichEdit20() const = 0;  // "RichEdit20W" is registered, else "RichEdit"
+    virtual int NextChildId() = 0;        // 4100 at the start of every screen
+    virtual int NextTimerId() = 0;        // the current timer id, then advanced
+    virtual int CurrentTimerId() const = 0;
+    virtual int MessageBox(UINT style, HWND owner, const std::wstring& text, const std::wstring& caption) = 0;
+
+    // The script: the engine's INI cache, variables and events.
+    virtual std::wstring ReadIniKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size) = 0;
+    virtual std::wstring VarText(const wchar_t* name) = 0;
+    virtual int VarInt(const wchar_t* name) = 0;
+    virtual void SetVarInt(const wchar_t* name, int value) = 0;
+    virtual void PostEvent(const wchar_t* name, const wchar_t* value) = 0;
 };
 
 // The host of every control of the process; set by the shell before the first screen.

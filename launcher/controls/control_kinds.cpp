@@ -8,6 +8,17 @@ const KindOps* TextKindOps();
 const KindOps* ButtonKindOps();
 const KindOps* RadioKindOps();
 const KindOps* CheckBoxKindOps();
+const KindOps* BitmapKindOps();
+const KindOps* FrameKindOps();
+const KindOps* IconKindOps();
+const KindOps* AnimationKindOps();
+const KindOps* StepProgressKindOps();
+const KindOps* BgColorKindOps();
+const KindOps* ListBoxKindOps();
+const KindOps* PushButtonKindOps();
+const KindOps* RichTextKindOps();
+const KindOps* EditBoxKindOps();
+const KindOps* ListViewKindOps();
 
 namespace {
 
@@ -17,7 +28,12 @@ DispCtrlRecord* g_creating[256] = {};
 
 const KindOps* FindKindOps(int kind)
 {
-    const KindOps* all[] = {TextKindOps(), ButtonKindOps(), RadioKindOps(), CheckBoxKindOps()};
+    static const KindOps* const all[] = {
+        TextKindOps(),          ButtonKindOps(),   BitmapKindOps(),    RadioKindOps(),
+        CheckBoxKindOps(),      FrameKindOps(),    IconKindOps(),      AnimationKindOps(),
+        StepProgressKindOps(),  BgColorKindOps(),  ListBoxKindOps(),   PushButtonKindOps(),
+        RichTextKindOps(),      EditBoxKindOps(),  ListViewKindOps(),
+    };
     for (const KindOps* ops : all)
         if (ops->kind == kind)
             return ops;

@@ -9,6 +9,7 @@
 #include "control_host.h"
 #include "control_kinds.h"
 #include "engine_protocol.h"
+#include "standard_ctrl.h"
 
 namespace shell {
 
@@ -36,6 +37,12 @@ int RedrawDispCtrl(DispCtrlRecord& record)
         if (const KindOps* ops = FindKindOps(record.kind))
             ops->draw(record);
         return 1;
+    case kKindListBox:
+    case kKindListView:
+        // The standard control draws itself: it is asked to, background included.
+        if (const StandardCtrlData* data = StandardData(record); data && data->child)
+            InvalidateRect(data->child, nullptr, TRUE);
+        return 0;
     default:
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "control_state.h"
 #include "gdi_objects.h"
+#include "kind_keys.h"
 
 namespace shell {
 
@@ -30,6 +31,12 @@ struct ButtonKeys {
     POINT onOffset{};
     POINT offOffset{};
     POINT disableOffset{};
+};
+
+// What a kind keeps with its control beyond the record's fields (animation frames, the icon,
+// the standard control's child and focus flag, the list view's rows); freed with the control.
+struct KindData {
+    virtual ~KindData() = default;
 };
 
 struct DispCtrlRecord {
@@ -68,7 +75,10 @@ struct DispCtrlRecord {
     COLORREF transparentColor = 0;
     COLORREF bgWindowColor = 0;
     std::unique_ptr<TextRecord> text;
-    ButtonKeys button;
+    ButtonKeys button;                       // kind 2
+    FrameKeys frame;                         // kind 6
+    std::unique_ptr<StepProgressKeys> steps; // kind 10
+    std::unique_ptr<KindData> data;          // the kind's own, set by its Create
 };
 
 struct PainRecord {

@@ -196,6 +196,6 @@ bool ExistsRegionFile(CScriptEngine& engine, const std::wstring& scriptFile, con
     const std::wstring fileValue = cache.GetString(file, section, L"FILE");
     ValueList regions;
     cache.GetValues(file, section, L"REGION", regions);
-    const std::wstring path = engine.Hooks().resolveRegionFile(engine, fileValue, regions);
+    const std::wstring path = engine.Hooks().resolveRegionFile(engine, file, fileValue, regions);
     return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

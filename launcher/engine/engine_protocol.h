@@ -17,7 +17,9 @@ enum : UINT {
     WM_SCRIPT_ENGINESTARTED = 0x469,      // no parameters; once at the start of the run; ignored
     WM_SCRIPT_END = 0x46A,                // wParam ScriptEndCode; the end of the run
     WM_SCRIPT_REDRAW = 0x46B,             // no parameters; REDRAW without a pane
-    WM_SCRIPT_REDRAWPAIN = 0x46C,         // wParam texts: pane name; REDRAW with a pane, device arrival
+    WM_SCRIPT_REDRAWPAIN = 0x46C,         // wParam texts: pane name; REDRAW with a pane. Posted by the
+                                          // window to itself on a device arrival: wParam 0, lParam
+                                          // REDRAWPAIN_QUEUED, the name waits in the window's queue
     WM_SCRIPT_CREATEPROGRESSDLG = 0x46D,  // wParam five texts; lParam cancel event or 0; CREATEPROGRESSDLG
     WM_SCRIPT_DESTROYPROGRESSDLG = 0x46E, // no parameters; CREATEPROGRESSDLG when its condition is false
     WM_SCRIPT_SELECTFOLDER = 0x46F,       // wParam texts: folder; lParam texts: variable name; SELECTFOLDER
@@ -44,6 +46,10 @@ enum : UINT {
     WM_SCRIPT_RESUMEREADY = 0x498,        // lParam: rerun file path (plain string); SAVERERUN once the
                                           // file is written: the checker is registered to run after it
 };
+
+// lParam of WM_SCRIPT_REDRAWPAIN that the window posted to itself: the pane name is the oldest of
+// its queue, never a buffer that a later arrival could overwrite.
+constexpr LPARAM REDRAWPAIN_QUEUED = 1;
 
 // wParam of WM_SCRIPT_END.
 enum ScriptEndCode : WPARAM {
@@ -83,6 +89,7 @@ enum : UINT {
 enum : WORD {
     DCN_STATE = 5000,   // the control's state changed (click, key); skin controls
     DCN_SELECT = 5001,  // a list selection changed; list controls
+    DCN_LISTVIEW = 5002,  // the list view has filled its rows; the main window does not act on it
 };
 
 namespace script_msg {

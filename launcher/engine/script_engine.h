@@ -24,8 +24,9 @@ struct EngineHooks {
     std::function<void(CScriptEngine&)> initVariables;
     // Sets SCREENWIDTH and the other screen variables again after a resume replaced the store.
     std::function<void(CScriptEngine&)> setScreenVariables;
-    // Resolves a FILE value and its REGION values to one path (language and region rule).
-    std::function<std::wstring(CScriptEngine&, const std::wstring& file,
+    // Resolves a FILE value of a script file and its REGION values to one path (language and
+    // region rule).
+    std::function<std::wstring(CScriptEngine&, const std::wstring& scriptFile, const std::wstring& file,
                                const std::vector<std::wstring>& regions)> resolveRegionFile;
     // Frees the product record of the disc-information document; run by the destructor.
     std::function<void(CScriptEngine&)> releaseProductInfo;

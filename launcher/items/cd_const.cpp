@@ -409,6 +409,14 @@ bool LoadCdConstFile(const wchar_t* path)
     return ParseCdConst(*g_product) == 0;
 }
 
+void InstallProductHolder(ProductHolder* holder)
+{
+    if (holder == g_product)
+        return;
+    FreeProductInfo(g_product);
+    g_product = holder;
+}
+
 void FreeProductInfo(ProductHolder* holder)
 {
     if (holder == nullptr)

@@ -98,6 +98,8 @@ bool LoadCdConstFile(const wchar_t* path);
 DWORD ParseCdConst();
 DWORD ParseCdConst(ProductHolder& holder);
 void FreeProductInfo(ProductHolder* holder);
+// Makes a holder that was filled on its own the program's product holder, freeing the earlier one.
+void InstallProductHolder(ProductHolder* holder);
 // Frees everything the record owns, not the record itself.
 void FreeCdConstInfo(CdConstInfo* info);
 

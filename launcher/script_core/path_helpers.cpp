@@ -3,8 +3,38 @@
 
 #include <shlobj.h>
 #include <cwchar>
+#include <cwctype>
 
 #include "win_handles.h"
+
+namespace {
+
+bool IsRootPath(const std::wstring& path)
+{
+    std::wstring p = path;
+    while (!p.empty() && (p.back() == L'\\' || p.back() == L'/'))
+        p.pop_back();
+    if (p.size() == 2 && p[1] == L':')
+        return true;
+    if (p.rfind(L"\\\\", 0) == 0) {
+        const size_t server = p.find(L'\\', 2);
+        return server == std::wstring::npos || p.find(L'\\', server + 1) == std::wstring::npos;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsDeletableFolder(const std::wstring& folder)
+{
+    if (folder.empty() || folder.find(L'%') != std::wstring::npos || IsRootPath(folder))
+        return false;
+    const bool drive = folder.size() > 3 && iswalpha(folder[0]) && folder[1] == L':' && folder[2] == L'\\';
+    const bool share = folder.rfind(L"\\\\", 0) == 0;
+    if (!drive && !share)
+        return false;
+    return folder.find(L"\\..") == std::wstring::npos;
+}
 
 namespace {
 

@@ -14,6 +14,12 @@ std::wstring GetSpecialFolderPath(int folderId);
 std::wstring GetPathRoot(const std::wstring& path);
 bool IsSameDrive(const std::wstring& a, const std::wstring& b);
 
+// A folder a delete may take: a full path below a drive or share root ("X:\dir...",
+// "\\server\share\dir..."), no "%" left by an unset variable and no ".." step. Empty, relative
+// and root paths are refused: a script variable that is unset or empty must never make a delete
+// reach the current folder or a whole drive.
+bool IsDeletableFolder(const std::wstring& folder);
+
 // Creates every missing folder of the path; true when the whole path exists as folders.
 bool CreateDirectoryTree(const std::wstring& path);
 // The folder of the pattern joined with the first match; the pattern itself when nothing matches.

@@ -14,8 +14,6 @@ namespace {
 wchar_t g_subString[1025];
 wchar_t g_copySubString[1024];
 
-size_t Length(const wchar_t* text) { return text ? wcslen(text) : 0; }
-
 // The part of text that [start, start + count) covers, clipped to the text.
 bool ClipRange(const wchar_t* text, int start, int count, size_t& from, size_t& chars)
 {

@@ -9,6 +9,7 @@
 #include "gdi_objects.h"
 #include "image_table.h"
 #include "shell_state.h"
+#include "standard_ctrl.h"
 
 namespace shell {
 namespace {
@@ -133,6 +134,17 @@ HWND GetAnimationCtrlWindow()
     return r ? r->window : nullptr;
 }
 
+DispCtrlRecord* FindStandardCtrlByChild(HWND child)
+{
+    DispCtrlRecord* found = nullptr;
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        const StandardCtrlData* data = StandardData(r);
+        if (!found && child && data && data->child == child)
+            found = &r;
+    });
+    return found;
+}
+
 DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord)
 {
     DispCtrlRecord* next = record->next;
@@ -141,6 +153,9 @@ DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord)
     if (record->className[0])
         UnregisterClassW(record->className, Shell().instance);
     record->className[0] = L'\0';
+    // After the class: a kind's data may hold the class's background brush.
+    record->data.reset();
+    record->steps.reset();
     record->text.reset();
     if (freeRecord)
         delete record;

@@ -18,6 +18,8 @@ DispCtrlRecord* FindDispCtrl(HWND window, int id);
 DispCtrlRecord* FindDispCtrlByHwnd(HWND window);
 DispCtrlRecord* FindNextDispCtrlOfKind(DispCtrlRecord* after, int kind);
 HWND GetAnimationCtrlWindow();
+// The standard-control wrapper whose child (the standard control) is the window.
+DispCtrlRecord* FindStandardCtrlByChild(HWND child);
 
 DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord);
 void FreeDispCtrlTable();

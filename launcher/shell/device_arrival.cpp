@@ -36,11 +36,11 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
             PostMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, 0);
             engine::SetVarInt(L"DETECTWARNINGFLAG", 0);
             engine::SetVarInt(L"DETECTDEVICEFLAG", 1);
-            static std::wstring pane;
-            pane = engine::Expand(L"%DEVNODES_REDRAW_PAIN%").substr(0, 259);
-            static std::wstring list;
-            list = script_msg::BuildStringList({pane});
-            PostMessageW(window, WM_SCRIPT_REDRAWPAIN, reinterpret_cast<WPARAM>(list.c_str()), 0);
+            // Each posted redraw has its own name: a second arrival before the first redraw is
+            // handled must not change the pane the first one redraws.
+            s.queuedPaneRedraws.push_back(engine::Expand(L"%DEVNODES_REDRAW_PAIN%").substr(0, 259));
+            if (!PostMessageW(window, WM_SCRIPT_REDRAWPAIN, 0, REDRAWPAIN_QUEUED))
+                s.queuedPaneRedraws.pop_back();
             engine::PostEvent(L"DETECTDEVICE_EVENT", nullptr);
             return 1;
         }

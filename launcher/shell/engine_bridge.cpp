@@ -6,7 +6,9 @@
 #include "conditions.h"
 #include "debug_log.h"
 #include "action_registry.h"
+#include "cd_const.h"
 #include "file_actions.h"
+#include "language_variables.h"
 #include "launcher_ini.h"
 #include "macro_expand.h"
 #include "script_engine.h"
@@ -33,8 +35,10 @@ std::wstring Expand(const std::wstring& text)
 std::wstring ReadKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size)
 {
     std::vector<wchar_t> buffer(size + 1, L'\0');
+    // -1: the value did not fit and the buffer holds its first size - 1 characters, which is what
+    // the screen takes (a long caption shows its beginning instead of ending the run).
     int n = KV4GetPrivateProfileString(section, key, buffer.data(), static_cast<DWORD>(size), file);
-    if (n <= 0)
+    if (n == 0)
         return std::wstring();
     return std::wstring(buffer.data());
 }
@@ -61,6 +65,11 @@ void SetVarInt(const wchar_t* name, int value)
         SetVariableMacroInt(name, value);
 }
 
+std::wstring GetVarText(const wchar_t* name)
+{
+    return GetScriptEngine() ? GetVariableMacroChar(std::wstring(name)) : std::wstring();
+}
+
 void SetVarText(const wchar_t* name, const std::wstring& value)
 {
     if (CScriptEngine* e = GetScriptEngine())
@@ -83,8 +92,10 @@ bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_
 {
     g_engine = std::make_unique<CScriptEngine>();
     EngineHooks hooks;
-    hooks.initVariables = SetStartupVariables;
+    hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
     hooks.setScreenVariables = SetScreenVariables;
+    hooks.resolveRegionFile = ResolveRegionFile;
+    hooks.releaseProductInfo = [](CScriptEngine&) { FreeProductInfo(GetProductHolder()); };
     hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
     if (saved) {
         hooks.acceptRerunVariable = [record = *saved](const std::wstring& name, const std::wstring& value) {

@@ -9,13 +9,15 @@
 namespace shell::engine {
 
 std::wstring Expand(const std::wstring& text);
-// Bounded read of a key of an INI file through the engine's cache; missing reads as empty.
+// Bounded read of a key of an INI file through the engine's cache; missing reads as empty, a
+// value longer than size - 1 characters is cut to that length.
 std::wstring ReadKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size);
 // A condition section of the screen file being built, or the literals TRUE and FALSE.
 bool ScreenCondition(const std::wstring& value);
 bool PostEvent(const wchar_t* name, const wchar_t* value);
 int GetVarInt(const wchar_t* name);
 void SetVarInt(const wchar_t* name, int value);
+std::wstring GetVarText(const wchar_t* name);
 void SetVarText(const wchar_t* name, const std::wstring& value);
 
 void InitLog(const wchar_t* iniPath);

@@ -2,12 +2,14 @@
 // order (a radio group is one stop), the arrows move within a pane, Enter and Space press.
 #include "focus_keys.h"
 
+#include <richedit.h>
 #include <cwchar>
 
 #include "control_kinds.h"
 #include "control_window.h"
 #include "ctrl_table.h"
 #include "shell_state.h"
+#include "standard_ctrl.h"
 
 namespace shell {
 namespace {
@@ -102,7 +104,31 @@ int GetFocusKind(const DispCtrlRecord& record)
     return 0;
 }
 
+namespace {
+
+bool HoldsStandardFocus(const DispCtrlRecord& r)
+{
+    if (GetFocusKind(r) != 2)
+        return false;
+    const StandardCtrlData* data = StandardData(r);
+    return data && (data->focus || (data->child && GetFocus() == data->child));
+}
+
+}  // namespace
+
 DispCtrlRecord* GetFocusDispCtrl()
+{
+    DispCtrlRecord* found = nullptr;
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        if (!found && (r.focusMark || HoldsStandardFocus(r)))
+            found = &r;
+    });
+    return found;
+}
+
+namespace {
+
+DispCtrlRecord* MarkedCtrl()
 {
     DispCtrlRecord* found = nullptr;
     ForEachCtrl([&](DispCtrlRecord& r) {
@@ -112,15 +138,70 @@ DispCtrlRecord* GetFocusDispCtrl()
     return found;
 }
 
+void ClearAllStandardFocus()
+{
+    ForEachCtrl([](DispCtrlRecord& r) { SetStandardFocusFlag(r, false); });
+}
+
+}  // namespace
+
 void ClearFocusMarks()
 {
-    DispCtrlRecord* marked = GetFocusDispCtrl();
-    if (!marked || IsStandardKind(marked->kind))
+    DispCtrlRecord* marked = MarkedCtrl();
+    if (!marked) {
+        ClearAllStandardFocus();
+        return;
+    }
+    if (IsStandardKind(marked->kind))
         return;
     marked->focusMark = false;
     RedrawDispCtrl(*marked);
     if (marked->window)
         InvalidateRect(marked->window, &marked->paint, FALSE);
+}
+
+void RestoreStandardButtonFocus()
+{
+    HWND last = Shell().focusLast;
+    if (!last || MarkedCtrl())
+        return;
+    ClearAllStandardFocus();
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        const StandardCtrlData* data = StandardData(r);
+        if (r.kind != kKindStdButton || !r.visible || !data || data->child != last)
+            return;
+        SetFocus(last);
+        SetStandardFocusFlag(r, true);
+    });
+}
+
+int RestoreStandardCtrlFocus()
+{
+    if (!Shell().panes)
+        return -2;
+    if (MarkedCtrl())
+        return 1;
+    DispCtrlRecord* target = nullptr;
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        const StandardCtrlData* data = StandardData(r);
+        if (!target && data && data->focus && data->child)
+            target = &r;
+    });
+    if (!target)
+        return -1;
+    HWND child = StandardData(*target)->child;
+    if (target->kind == kKindRichText) {
+        // The end first, so that the caret scrolls nothing into view, then the start.
+        CHARRANGE end{-1, -1};
+        SendMessageW(child, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+        SendMessageW(target->window, WM_COMMAND, MAKEWPARAM(StandardData(*target)->childId, EN_SETFOCUS),
+                     reinterpret_cast<LPARAM>(child));
+        CHARRANGE start{0, 0};
+        SendMessageW(child, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+    } else {
+        SetFocus(child);
+    }
+    return 2;
 }
 
 void SetFocusMarkByHwnd(HWND window)

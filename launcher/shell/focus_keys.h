@@ -8,8 +8,17 @@ namespace shell {
 
 // 1 skin control, 2 standard control, 0 not focusable (hidden, disabled, or another kind).
 int GetFocusKind(const DispCtrlRecord& record);
+// The control holding the focus: the first with the focus mark, or a standard control whose focus
+// flag is set or whose child has the keyboard focus.
 DispCtrlRecord* GetFocusDispCtrl();
+// Clears the mark of the marked skin control; with no mark anywhere, every standard focus flag.
 void ClearFocusMarks();
+// Gives the keyboard focus back to the standard button the main window focused last, when no skin
+// control holds the mark.
+void RestoreStandardButtonFocus();
+// Gives the keyboard focus back to the standard control with the focus flag when no skin control
+// holds the mark: 1 a mark exists, 2 restored, -1 none to restore, -2 no screen.
+int RestoreStandardCtrlFocus();
 void SetFocusMarkByHwnd(HWND window);
 void FocusCheckedRadio(DispCtrlRecord* radio);
 void FocusNextCtrl(DispCtrlRecord* current);

@@ -2,9 +2,13 @@
 // required key logs what was missing and fails the screen, which closes the launcher.
 #include "screen_loader.h"
 #include <cwchar>
+#include <memory>
+#include <string>
 #include <vector>
+#include "bitmap_ctrl.h"
 #include "ctrl_table.h"
 #include "engine_bridge.h"
+#include "field_list.h"
 #include "gdi_objects.h"
 #include "image_table.h"
 #include "screen_syntax.h"
@@ -52,6 +56,29 @@ bool Condition(const std::wstring& value, bool fallback)
 int Number(const std::wstring& text)
 {
     return ParseCoordinate(1, text.c_str());
+}
+
+int NumberKey(const wchar_t* section, const wchar_t* key, int fallback)
+{
+    std::wstring value = Key(section, key);
+    return value.empty() ? fallback : Number(value);
+}
+
+COLORREF Colour(const wchar_t* section, const wchar_t* key, COLORREF fallback)
+{
+    std::wstring value = Key(section, key);
+    return value.empty() ? fallback : ParseColorCode(value.c_str(), value.size() + 1);
+}
+
+// Expanded, quotes turned into blanks and the fields rejoined with "," (the lists of the list
+// view, STEPITEM and DEFAULT).
+std::wstring ExpandListValue(const std::wstring& text)
+{
+    std::wstring expanded = engine::Expand(text);
+    std::vector<wchar_t> buffer(expanded.begin(), expanded.end());
+    buffer.push_back(L'\0');
+    NormalizeList(buffer.data(), buffer.size());
+    return buffer.data();
 }
 
 POINT Pair(const std::wstring& text)
@@ -128,7 +155,7 @@ bool LoadScreenBackground()
         RECT all{0, 0, s.width, s.height};
         FillRect(s.back.dc(), &all, white.get());
         if (loaded)
-            DrawBitmapRecord(bg, s.back.dc());
+            DrawBitmapImage(bg, s.back.dc());
         s.backReady = true;
     }
     InvalidateRect(s.mainWindow, nullptr, FALSE);
@@ -204,7 +231,7 @@ void ReadTextKeys(DispCtrlRecord& r)
         return;
     r.text = NewTextRecord();
     TextRecord& t = *r.text;
-    t.text = engine::Expand(TrimBlanks(text));
+    t.text = r.kind == kKindListView ? ExpandListValue(TrimBlanks(text)) : engine::Expand(TrimBlanks(text));
     std::wstring size = Key(sec, L"FONTSIZE", 4096);
     if (!size.empty())
         t.fontSize = Number(engine::Expand(size));
@@ -231,6 +258,40 @@ void ReadTextKeys(DispCtrlRecord& r)
     t.disableColor = colour(L"DISABLECOLOR", RGB(209, 209, 209));
 }
 
+void ReadFrameKeys(DispCtrlRecord& r)
+{
+    const wchar_t* sec = r.section.c_str();
+    FrameKeys& f = r.frame;
+    f = FrameKeys{};
+    f.color = Colour(sec, L"FRAMECOLOR", f.color);
+    f.shadow = Colour(sec, L"FRAMESHADOW", f.shadow);
+    f.width = NumberKey(sec, L"FRAMEWIDTH", f.width);
+    f.shadowPos = NumberKey(sec, L"FRAMESHADOWPOS", f.shadowPos);
+    f.regionWidth = NumberKey(sec, L"FRAMERGNWIDTH", f.regionWidth);
+    f.regionHeight = NumberKey(sec, L"FRAMERGNHEIGHT", f.regionHeight);
+}
+
+void ReadStepProgressKeys(DispCtrlRecord& r)
+{
+    const wchar_t* sec = r.section.c_str();
+    r.steps = std::make_unique<StepProgressKeys>();
+    StepProgressKeys& k = *r.steps;
+    k.fontColor = Colour(sec, L"FONTCOLOR", 0);
+    k.grayColor = Colour(sec, L"FONTGRAYCOLOR", 0);
+    k.stepColor = Colour(sec, L"FONTSTEPCOLOR", 0);
+    k.itemColor = Colour(sec, L"FONTITEMCOLOR", 0);
+    for (int i = 0; i < kMaxSteps; ++i) {
+        std::wstring n = std::to_wstring(i + 1);
+        k.stepText[i] = engine::Expand(Key(sec, (L"STEP" + n + L"TEXT").c_str()));
+        k.stepCaption[i] = engine::Expand(Key(sec, (L"STEP" + n + L"CAPTION").c_str()));
+    }
+    k.stepItems = ExpandListValue(Key(sec, L"STEPITEM"));
+    k.stepItemCount = GetListFieldCount(k.stepItems.c_str());
+    k.step = Number(Bounded(engine::Expand(Key(sec, L"STEP")), 256));
+    k.item = engine::Expand(Key(sec, L"ITEM"));
+    k.stepNum = Number(engine::Expand(Key(sec, L"STEPNUM")));
+}
+
 void ReadButtonKeys(DispCtrlRecord& r)
 {
     const wchar_t* sec = r.section.c_str();
@@ -242,22 +303,6 @@ void ReadButtonKeys(DispCtrlRecord& r)
 }
 
 }  // namespace
-
-void DrawBitmapRecord(const DispCtrlRecord& r, HDC dc)
-{
-    HBITMAP bitmap = nullptr, mask = nullptr;
-    if (!Shell().images || !Shell().images->GetTergetBmpDC(r.file.c_str(), &bitmap, &mask))
-        return;
-    SIZE size = BitmapSize(bitmap);
-    if (r.stretch) {
-        DrawTransparentBitmapEX(dc, r.paint.left, r.paint.top, r.paint.right - r.paint.left + 1,
-                                r.paint.bottom - r.paint.top + 1, bitmap, mask, r.transparent, r.rtl);
-        return;
-    }
-    for (int y = r.paint.top; size.cy > 0 && y <= r.client.bottom; y += size.cy)
-        for (int x = r.paint.left; size.cx > 0 && x <= r.client.right; x += size.cx)
-            DrawTransparentBitmap(dc, x, y, bitmap, mask, r.transparent, r.rtl);
-}
 
 bool ReadDispCtrlKeys(DispCtrlRecord& r)
 {
@@ -308,10 +353,18 @@ bool ReadDispCtrlKeys(DispCtrlRecord& r)
     ReadTextKeys(r);
     if (r.kind == kKindButton)
         ReadButtonKeys(r);
+    if (r.kind == kKindFrame)
+        ReadFrameKeys(r);
+    if (r.kind == kKindProgress)
+        ReadStepProgressKeys(r);
     if (r.text) {
         std::wstring def = Key(sec, L"DEFAULT", 260);
-        if (!def.empty())
-            r.listPos = GetListIndex(r.text->text.c_str(), engine::Expand(def).c_str());
+        if (!def.empty()) {
+            // A list with a default is compared item by item: quotes count as blanks there.
+            for (wchar_t& c : r.text->text)
+                c = c == L'"' ? L' ' : c;
+            r.listPos = GetListIndex(r.text->text.c_str(), Bounded(ExpandListValue(def), 260).c_str());
+        }
     }
     return true;
 }

@@ -10,7 +10,5 @@ int RedrawPain();
 bool ReadDispCtrlKeys(DispCtrlRecord& record);
 int CreateDispCtrl(DispCtrlRecord& record);
 DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record);
-// Draws a bitmap record (the screen background) into a DC, stretched or tiled.
-void DrawBitmapRecord(const DispCtrlRecord& record, HDC dc);
 
 }  // namespace shell

@@ -192,8 +192,17 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         OnRedraw();
         return 0;
     case WM_SCRIPT_REDRAWPAIN: {
-        auto texts = Texts(wParam, 1);
-        CopyBounded(s.nameBuffer, texts.empty() ? std::wstring() : texts[0]);
+        std::wstring pane;
+        if (lParam == REDRAWPAIN_QUEUED) {
+            if (s.queuedPaneRedraws.empty())
+                return 0;
+            pane = std::move(s.queuedPaneRedraws.front());
+            s.queuedPaneRedraws.pop_front();
+        } else {
+            auto texts = Texts(wParam, 1);
+            pane = texts.empty() ? std::wstring() : texts[0];
+        }
+        CopyBounded(s.nameBuffer, pane);
         RedrawPain();
         s.focusLast = nullptr;
         return 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <dbt.h>
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,6 +84,7 @@ struct ShellState {
     int deviceInterfaceCount = 0;
     std::unique_ptr<std::array<DeviceSlot, 10>> deviceRing;
     int deviceRingNext = 0;
+    std::deque<std::wstring> queuedPaneRedraws;  // names of the redraws a device arrival posted
     HDEVNOTIFY deviceNotify = nullptr;
     HCURSOR handCursor = nullptr;
     HRGN region = nullptr;

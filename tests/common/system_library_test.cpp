@@ -10,7 +10,7 @@ using ProbeFn = const wchar_t* (*)();
 
 std::wstring Origin(HMODULE module)
 {
-    auto fn = reinterpret_cast<ProbeFn>(GetProcAddress(module, "ProbeOrigin"));
+    auto fn = reinterpret_cast<ProbeFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "ProbeOrigin")));
     return fn ? fn() : L"(no export)";
 }
 

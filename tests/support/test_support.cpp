@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <vector>
 
 namespace testsupport {
@@ -104,6 +105,52 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
         Sleep(10);
     } while (GetTickCount() - start < timeoutMs);
     return condition();
+}
+
+namespace {
+
+// Runs a host program on Windows paths turned into host paths. A host program started from Wine
+// gives no process handle to wait on: the caller waits for what the program does.
+bool RunHostProgram(const wchar_t* program, const wchar_t* options, std::initializer_list<std::wstring> paths)
+{
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return false;
+    std::wstring command = std::wstring(program) + L" " + options;
+    for (const std::wstring& path : paths) {
+        char* name = unixName(path.c_str());
+        if (!name)
+            return false;
+        command += L" \"";
+        for (const char* p = name; *p; ++p)
+            command += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+        command += L"\"";
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION info = {};
+    const std::wstring path = std::wstring(L"Z:\\bin\\") + program;
+    // The handles of a host program are Wine's placeholders: they are left alone.
+    return CreateProcessW(path.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info) !=
+           FALSE;
+}
+
+}  // namespace
+
+// Wine's CreateSymbolicLinkW reports success and makes nothing, so the host's ln makes the link.
+bool MakeHostSymlink(const std::wstring& target, const std::wstring& link)
+{
+    return RunHostProgram(L"ln", L"-s", {target, link}) &&
+           WaitUntil([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000);
+}
+
+// Wine cannot remove a host link to a folder either (it sees a folder that is not empty).
+bool RemoveHostSymlink(const std::wstring& link)
+{
+    return RunHostProgram(L"rm", L"-f", {link}) &&
+           WaitUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000);
 }
 
 bool InstallIntoSystemFolder(const std::wstring& fileOrPath)

@@ -24,6 +24,10 @@ bool WriteBmp(const std::wstring& path, int width, int height, const std::functi
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 3000);
 // Copies a file built beside the test program (or given by full path) into the system folder.
 bool InstallIntoSystemFolder(const std::wstring& fileOrPath);
+// A symbolic link made by the host system (Wine cannot make one itself), which Wine shows as a
+// reparse point; false when it did not appear.
+bool MakeHostSymlink(const std::wstring& target, const std::wstring& link);
+bool RemoveHostSymlink(const std::wstring& link);
 
 // A fresh folder under the temporary folder, removed with its contents at scope exit.
 class TempDir {

@@ -64,6 +64,121 @@ TEST_F(FileActionsTest, DeleteFolderRemovesATreeWithReadOnlyFilesAndTheFolderIts
     EXPECT_TRUE(FolderExists(dir_.path()));
 }
 
+// A folder a variable should have named but did not: relative to the current folder, still
+// holding an unexpanded variable, or stepping out with "..". Each has a victim that must survive.
+TEST_F(FileActionsTest, DeleteFolderRefusesRelativeUnexpandedAndSteppingOutPaths)
+{
+    CreateDirectoryW(dir_.file(L"victim").c_str(), nullptr);
+    WriteText(dir_.file(L"victim\\keep.txt"), "k");
+    CreateDirectoryW(dir_.file(L"%NOPE%").c_str(), nullptr);
+    WriteText(dir_.file(L"%NOPE%\\keep.txt"), "k");
+    CreateDirectoryW(dir_.file(L"sub").c_str(), nullptr);
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* victim;
+    } const cases[] = {
+        {L"DELETE_FOLDER=victim", L"victim\\keep.txt"},
+        {L"DELETE_FOLDER=%DIR%\\%NOPE%", L"%NOPE%\\keep.txt"},
+        {L"DELETE_FOLDER=%DIR%\\sub\\..\\victim", L"victim\\keep.txt"},
+    };
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(dir_.path().c_str()));
+    for (const Case& c : cases) {
+        Run(std::wstring(L"[MAIN]\n") + c.line + L"\n");
+        EXPECT_TRUE(FileExists(dir_.file(c.victim))) << testing::PrintToString(std::wstring(c.line));
+    }
+    SetCurrentDirectoryW(before);
+}
+
+// A link inside the folder is not followed: what it points to stays whole.
+TEST_F(FileActionsTest, DeleteFolderNeverWalksThroughALink)
+{
+    testsupport::TempDir outside(L"kvoutside");
+    WriteText(outside.file(L"keep.txt"), "k");
+    CreateDirectoryW(dir_.file(L"tree").c_str(), nullptr);
+    WriteText(dir_.file(L"tree\\own.txt"), "o");
+    ASSERT_TRUE(testsupport::MakeHostSymlink(outside.path(), dir_.file(L"tree\\link")));
+    ASSERT_TRUE(GetFileAttributesW(dir_.file(L"tree\\link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    Run(L"[MAIN]\nDELETE_FOLDER=%DIR%\\tree\n");
+    EXPECT_TRUE(FileExists(outside.file(L"keep.txt"))) << "the link's target is not the folder's";
+    EXPECT_FALSE(FileExists(dir_.file(L"tree\\own.txt")));
+    // A folder that is itself a link is not emptied either.
+    ASSERT_TRUE(testsupport::MakeHostSymlink(outside.path(), dir_.file(L"whole")));
+    Run(L"[MAIN]\nDELETE_FOLDER=%DIR%\\whole\n");
+    EXPECT_TRUE(FileExists(outside.file(L"keep.txt")));
+    EXPECT_NE(DeleteFolderTree(dir_.file(L"whole"), 0), 0u) << "its contents are refused at depth 0";
+    EXPECT_TRUE(FileExists(outside.file(L"keep.txt")));
+    // Wine cannot remove a host link itself (on Windows the delete removes it): the host does.
+    testsupport::RemoveHostSymlink(dir_.file(L"whole"));
+    testsupport::RemoveHostSymlink(dir_.file(L"tree\\link"));
+}
+
+namespace {
+HANDLE g_inUse = INVALID_HANDLE_VALUE;
+}  // namespace
+
+// A file in use is tried again: one that is let go during the pauses goes; one that stays in use
+// ends the attempts after a bounded number.
+TEST_F(FileActionsTest, DeleteFolderRetriesAFileInUseABoundedNumberOfTimes)
+{
+    CreateDirectoryW(dir_.file(L"brief").c_str(), nullptr);
+    WriteText(dir_.file(L"brief\\held"), "h");
+    g_inUse = CreateFileW(dir_.file(L"brief\\held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, g_inUse);
+    machine_->sleep = [](DWORD) {
+        if (g_inUse != INVALID_HANDLE_VALUE)
+            CloseHandle(g_inUse);
+        g_inUse = INVALID_HANDLE_VALUE;
+    };
+    Run(L"[MAIN]\nDELETE_FOLDER=%DIR%\\brief\n");
+    EXPECT_FALSE(FolderExists(dir_.file(L"brief"))) << "let go during the first pause";
+
+    machine_->sleep = [](DWORD) {};
+    CreateDirectoryW(dir_.file(L"stuck").c_str(), nullptr);
+    WriteText(dir_.file(L"stuck\\held"), "h");
+    HANDLE held = CreateFileW(dir_.file(L"stuck\\held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    int pauses = 0;
+    static int* counter = nullptr;
+    counter = &pauses;
+    machine_->sleep = [](DWORD) { ++*counter; };
+    EXPECT_EQ(DeleteFolderTree(dir_.file(L"stuck"), 1), kFileActionFailed);
+    EXPECT_EQ(4, pauses) << "five attempts";
+    EXPECT_TRUE(FileExists(dir_.file(L"stuck\\held")));
+    CloseHandle(held);
+}
+
+// The end of the run deletes the download work folders through DELETE_FOLDER's routine, so the
+// same refusals hold there.
+TEST_F(FileActionsTest, WorkFoldersAtTheEndOfTheRunTakeTheSafeForm)
+{
+    CreateDirectoryW(dir_.file(L"victim").c_str(), nullptr);
+    WriteText(dir_.file(L"victim\\keep.txt"), "k");
+    CreateDirectoryW(dir_.file(L"work").c_str(), nullptr);
+    WriteText(dir_.file(L"work\\dl.zip"), "z");
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(dir_.path().c_str()));
+    {
+        CScriptEngine engine;
+        EngineHooks hooks;
+        hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
+        enginetest::RecorderWindow window;
+        testsupport::WriteUtf16Ini(dir_.file(L"k.ini"), L"[KELVOR]\nSCRIPT=NONE\n");
+        engine.NotifyInterfaceIdle();
+        ASSERT_TRUE(engine.Start(dir_.file(L"k.ini"), window.hwnd(), nullptr, L"", hooks));
+        ASSERT_TRUE(window.WaitFor(0x46A, 5000));
+        engine.Stop();
+        engine.appDownloadFolder = L"victim";
+        engine.xmlDownloadFolder = L"%APPDOWNLOADDIR%";
+        engine.appXmlDownloadFolder = dir_.file(L"work");
+    }
+    SetCurrentDirectoryW(before);
+    EXPECT_TRUE(FileExists(dir_.file(L"victim\\keep.txt")));
+    EXPECT_FALSE(FolderExists(dir_.file(L"work")));
+}
+
 TEST_F(FileActionsTest, DeleteFolderTreeAtDepthZeroKeepsTheFolder)
 {
     const std::wstring tree = dir_.file(L"keep");

@@ -297,15 +297,16 @@ TEST_F(ApplWindowTest, StoppingTheEngineEndsTheWaitForTheProgram)
 TEST_F(ApplWindowTest, FilesAreChosenByTheRegionRule)
 {
     struct Seen {
+        std::wstring scriptFile;
         std::wstring file;
         std::vector<std::wstring> regions;
     };
     auto seen = std::make_shared<std::vector<Seen>>();
     EngineHooks hooks;
     const std::wstring folder = dir_.path();
-    hooks.resolveRegionFile = [seen, folder](CScriptEngine&, const std::wstring& file,
+    hooks.resolveRegionFile = [seen, folder](CScriptEngine&, const std::wstring& scriptFile, const std::wstring& file,
                                              const std::vector<std::wstring>& regions) {
-        seen->push_back({file, regions});
+        seen->push_back({scriptFile, file, regions});
         if (file == L"program")
             return TestProgram();
         if (file == L"library")
@@ -325,6 +326,8 @@ TEST_F(ApplWindowTest, FilesAreChosenByTheRegionRule)
     EXPECT_EQ((*seen)[1].file, L"program");
     EXPECT_TRUE((*seen)[1].regions.empty());
     EXPECT_EQ((*seen)[2].regions, std::vector<std::wstring>{L"EU"});
+    for (const Seen& one : *seen)
+        EXPECT_EQ(dir_.file(L"Kelvor4.ini"), one.scriptFile) << one.file << ": the FILE value's own script file";
     EXPECT_EQ(testsupport::ReadBytes(dir_.file(L"copy.txt")), "jp");
     EXPECT_EQ(engine_.Variables().GetString(L"EXITCODE"), L"9") << "the DLL ran last: 10 - 1";
 }

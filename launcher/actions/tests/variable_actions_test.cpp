@@ -135,16 +135,66 @@ TEST_F(VariableActionsTest, LetDeletesValuesAndKeysInTheNamedView)
     Run(L"[MAIN]\nLET=W\n[W]\n@%K%\\sub;V;x64@=64\n@%K%\\sub;V@=32\n@%K%\\sub;W@=w\n@%K%\\one;V@=1\n");
     ASSERT_TRUE(KeyExists(KEY_WOW64_64KEY, key_ + L"\\sub"));
     ASSERT_TRUE(KeyExists(KEY_WOW64_32KEY, key_ + L"\\sub"));
-    Run(L"[MAIN]\nLET=D\n[D]\n@%K%\\sub;W@\n@%K%\\sub;;x64@\n@%K%\\one@\n");
+    Run(L"[MAIN]\nLET=D\n[D]\n@%K%\\sub;W@\n@%K%\\one@\n");
     DWORD type;
     std::string data;
     EXPECT_FALSE(Read(KEY_WOW64_32KEY, key_ + L"\\sub", L"W", type, data));
     EXPECT_TRUE(Read(KEY_WOW64_32KEY, key_ + L"\\sub", L"V", type, data));
-    EXPECT_FALSE(KeyExists(KEY_WOW64_64KEY, key_ + L"\\sub"));  // deleted in the 64-bit view as written
-    EXPECT_TRUE(KeyExists(KEY_WOW64_32KEY, key_ + L"\\sub"));
     EXPECT_FALSE(KeyExists(KEY_WOW64_32KEY, key_ + L"\\one"));
-    Run(L"[MAIN]\nLET=D\n[D]\n@%K%\\sub;@\n");
+    // An empty part ends the list as in every other list: one part, the key in the default view.
+    Run(L"[MAIN]\nLET=D\n[D]\n@%K%\\sub;;x64@\n");
     EXPECT_FALSE(KeyExists(KEY_WOW64_32KEY, key_ + L"\\sub"));
+    EXPECT_TRUE(KeyExists(KEY_WOW64_64KEY, key_ + L"\\sub"));
+    // Four or more parts name a key only when part two is empty (an expansion to nothing).
+    Run(L"[MAIN]\nLET=D\n[D]\n@%K%\\sub;named;x64;more@\n");
+    EXPECT_TRUE(KeyExists(KEY_WOW64_64KEY, key_ + L"\\sub"));
+    engine_.Variables().SetString(L"NOTHING", L"");
+    Run(L"[MAIN]\nLET=D\n[D]\n@%K%\\sub;%NOTHING%;x64;more@\n");
+    EXPECT_FALSE(KeyExists(KEY_WOW64_64KEY, key_ + L"\\sub"));
+}
+
+// The reference of a registry line is a list like every other: blanks around parts, quotes and
+// bracket runs as in any value list, each part expanded after the split.
+TEST_F(VariableActionsTest, LetRegistryReferenceTable)
+{
+    engine_.Variables().SetString(L"NOTHING", L"");
+    engine_.Variables().SetString(L"SEMI", L"a;b");
+    struct Row {
+        const wchar_t* line;
+        REGSAM view;
+        const wchar_t* name;  // nullptr: nothing is written in either view
+        DWORD type;
+        std::string data;
+    };
+    const Row rows[] = {
+        {L"@%K%;DW@=DWORD,0x10", KEY_WOW64_32KEY, L"DW", REG_DWORD, Dword(16)},
+        {L"@%K%;LIST;x64@=MULTI_SZ,\"one|two\"", KEY_WOW64_64KEY, L"LIST", REG_MULTI_SZ,
+         Wide(std::wstring(L"one\0two", 7), true)},
+        {L"@%K%;UPPER;X64@=up", KEY_WOW64_32KEY, L"UPPER", REG_SZ, Wide(L"up")},
+        {L"@%K%;TEXT@=hello,world", KEY_WOW64_32KEY, L"TEXT", REG_SZ, Wide(L"hello")},
+        {L"@%K%;%NOTHING%@=unnamed", KEY_WOW64_32KEY, L"", REG_SZ, Wide(L"unnamed")},
+        {L"@ %K% ;  SPACED  ; x64 @=s", KEY_WOW64_64KEY, L"SPACED", REG_SZ, Wide(L"s")},
+        {L"@%K%;\"semi;colon\"@=q", KEY_WOW64_32KEY, L"semi;colon", REG_SZ, Wide(L"q")},
+        {L"@%K%;%SEMI%@=run", KEY_WOW64_32KEY, L"a;b", REG_SZ, Wide(L"run")},
+        {L"@%K%;FOUR;x64;more@=v", KEY_WOW64_64KEY, nullptr, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.line)));
+        TearDown();
+        Run(std::wstring(L"[MAIN]\nLET=P\n[P]\n") + row.line + L"\n");
+        DWORD type = 0;
+        std::string data;
+        if (!row.name) {
+            EXPECT_FALSE(KeyExists(KEY_WOW64_32KEY, key_));
+            EXPECT_FALSE(KeyExists(KEY_WOW64_64KEY, key_));
+            continue;
+        }
+        ASSERT_TRUE(Read(row.view, key_, row.name, type, data));
+        EXPECT_EQ(row.type, type);
+        EXPECT_EQ(row.data, data);
+        const REGSAM other = row.view == KEY_WOW64_32KEY ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+        EXPECT_FALSE(KeyExists(other, key_)) << "written in one view only";
+    }
 }
 
 TEST_F(VariableActionsTest, OverlongListIsRefusedNotCut)
@@ -162,15 +212,46 @@ TEST_F(VariableActionsTest, CalcTable)
 {
     struct Case { const wchar_t* expression; const wchar_t* expected; };
     const Case cases[] = {
+        // left to right, no precedence; division by 0 and the number 65535 both read DIV_ZERO
         {L"2+3*4", L"20"},        {L"7/0", L"DIV_ZERO"},     {L"7/0+1", L"65536"},  {L"10%3", L"1"},
-        {L"7/0/2", L"DIV_ZERO"},  {L"65535", L"65535"},      {L"65536-1", L"65535"}, {L"0-1", L"-1"},
-        {L" 1 + 0x10 ", L"17"},   {L"", L"0"},               {L"2147483647+1", L"-2147483648"},
-        {L"4294967295+2", L"1"},  {L"65536*65536", L"0"},    {L"9%0", L"DIV_ZERO"},
+        {L"7/0/2", L"DIV_ZERO"},  {L"65535", L"DIV_ZERO"},   {L"65536-1", L"DIV_ZERO"}, {L"9%0", L"DIV_ZERO"},
+        {L" 1 + 0x10 ", L"17"},   {L"", L"0"},               {L"65535+1", L"65536"},
+        // a '/' or '%' read while the running value is 65535 stops there
+        {L"65535/1+7", L"DIV_ZERO"}, {L"1+65534%2*9", L"DIV_ZERO"}, {L"65535*2", L"131070"},
+        // signed 32 bits
+        {L"0-1", L"-1"},          {L"0-7", L"-7"},           {L"0-7/2", L"-3"},     {L"0-7%2", L"-1"},
+        {L"0-7*0-3", L"-3"},      {L"5-10/5", L"-1"},
+        // wrap-around, and numbers beyond 32 bits clamped as wcstol clamps them
+        {L"2147483647+1", L"-2147483648"}, {L"0-2147483647-1-1", L"2147483647"},
+        {L"4294967295+2", L"-2147483647"}, {L"65536*65536", L"0"}, {L"0-2147483648", L"-2147483647"},
     };
     for (const Case& c : cases) {
         Run(std::wstring(L"[MAIN]\nCALC=P\n[P]\n%R%=\"") + c.expression + L"\"\n");
         EXPECT_EQ(c.expected, engine_.Variables().GetString(L"R")) << c.expression;
     }
+}
+
+TEST(CalcOperator, WrapsAroundAndNeverTraps)
+{
+    struct Case { int32_t value; wchar_t op; int32_t number; int32_t expected; };
+    const Case cases[] = {
+        {INT32_MIN, L'/', -1, INT32_MIN}, {INT32_MIN, L'%', -1, 0},          {INT32_MIN, L'*', -1, INT32_MIN},
+        {INT32_MAX, L'+', 1, INT32_MIN},  {INT32_MIN, L'-', 1, INT32_MAX},   {-7, L'/', 2, -3},
+        {-7, L'%', 2, -1},                {7, L'/', -2, -3},                 {7, L'/', 0, kCalcDivisionByZero},
+        {-7, L'%', 0, kCalcDivisionByZero},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, ApplyCalcOperator(c.value, c.op, c.number)) << c.value << ' ' << char(c.op) << ' ' << c.number;
+}
+
+TEST_F(VariableActionsTest, CalcWithoutAValueLeavesTheVariable)
+{
+    engine_.Variables().SetString(L"BARE", L"before");
+    engine_.Variables().SetString(L"EMPTY", L"before");
+    Run(L"[MAIN]\nCALC=P\n[P]\n%BARE%\nEMPTY=\nAFTER=1+1\n");
+    EXPECT_EQ(L"before", engine_.Variables().GetString(L"BARE"));
+    EXPECT_EQ(L"before", engine_.Variables().GetString(L"EMPTY"));
+    EXPECT_EQ(L"2", engine_.Variables().GetString(L"AFTER"));
 }
 
 TEST_F(VariableActionsTest, CalcNamesInstallTimeAndLongExpressions)
@@ -248,10 +329,11 @@ TEST_F(VariableActionsTest, GetHkcuReadsTheUsersValue)
 
 TEST_F(VariableActionsTest, ListElementAndBackslash)
 {
+    engine_.Variables().SetString(L"NONE", L"before");
     Run(L"[MAIN]\nGETSTRING_FROMLIST=PICK,\"x,y,z\",2\nGETSTRING_FROMLIST=NONE,\"x,y\",5\nRMBACKSLASH=C:\\dir\\\n"
         L"RMBACKSLASH=C:\\dir\n");
     EXPECT_EQ(L"z", engine_.Variables().GetString(L"PICK"));
-    EXPECT_EQ(L"", engine_.Variables().GetString(L"NONE"));
+    EXPECT_EQ(L"before", engine_.Variables().GetString(L"NONE")) << "an index outside the list changes nothing";
     EXPECT_EQ(L"C:\\dir", engine_.Variables().GetString(L"RMBACKSLASH"));
     Run(L"[MAIN]\nRMBACKSLASH=D:\\\n");
     EXPECT_EQ(L"D:", engine_.Variables().GetString(L"RMBACKSLASH"));

@@ -15,6 +15,8 @@ namespace itemstest {
 std::wstring FixturePath(const wchar_t* name);
 // Writes a UTF-8 document into the folder and returns its path.
 std::wstring WriteDocument(const testsupport::TempDir& dir, const wchar_t* name, const std::string& xml);
+// A complete disc-information document of one device, in UTF-8.
+std::string DiscDocument(const std::string& deviceId = "XY-100 series", const std::string& cdType = "XR_UCD(2)");
 // The record's text, or "<none>" for a missing record.
 std::wstring Text(const CountedString* text);
 

@@ -95,7 +95,9 @@ TEST_F(DebugLogTest, FileModeWritesStampedLines)
     Configure(L"[LOG]\r\nFORMAT=1\r\n");
     ASSERT_EQ(1u, Logs().size());
     EXPECT_EQ(temp_.file(Logs()[0]), GetDebugLogPath());
-    EXPECT_TRUE(Logs()[0].size() == 11) << "KV4 + four hex digits + .LOG";
+    // The digits are the system's unique temporary-file number; Wine does not zero-pad it.
+    EXPECT_TRUE(std::regex_match(Logs()[0], std::wregex(L"KV4[0-9A-Fa-f]{1,4}\\.LOG")))
+        << Logs()[0] << " is not KV4 + the system's hex number + .LOG";
 
     WriteDebugLog(L"first line");
     KVDebugLog(L"%ls:%d:%08x", L"second", -5, 0xBEEFu);

@@ -122,3 +122,13 @@ TEST(MultiSz, SkipsCommentEntries)
 }
 
 }  // namespace
+
+// The folders a delete may take: never empty, relative, a root, unexpanded or stepping out.
+TEST(IsDeletableFolder, RefusesEmptyRelativeRootAndUnexpandedPaths)
+{
+    for (const wchar_t* bad : {L"", L"work", L"..\\work", L"C:", L"C:\\", L"\\\\server\\share", L"%DCDCHECK_DIR%",
+                               L"C:\\temp\\..\\..", L"\\temp", L"C:\\temp\\%UNSET%\\x", L"C:\\temp\\a\\..\\b"})
+        EXPECT_FALSE(IsDeletableFolder(bad)) << testing::PrintToString(std::wstring(bad));
+    for (const wchar_t* good : {L"C:\\temp\\check", L"\\\\server\\share\\check", L"C:\\temp\\check\\"})
+        EXPECT_TRUE(IsDeletableFolder(good)) << testing::PrintToString(std::wstring(good));
+}

@@ -99,6 +99,35 @@ void PressKey(DWORD threadId, WPARAM key)
     Sleep(200);  // keys closer than 150 ms to the last key-up are dropped by design
 }
 
+namespace {
+
+const UINT kRunOnInterfaceThread = RegisterWindowMessageW(L"KelvorShellTestRun");
+WNDPROC g_mainProc = nullptr;
+
+LRESULT CALLBACK RunningProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kRunOnInterfaceThread) {
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    }
+    return CallWindowProcW(g_mainProc, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void OnInterfaceThread(HWND main, const std::function<void()>& fn)
+{
+    g_mainProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RunningProc)));
+    SendMessageW(main, kRunOnInterfaceThread, 0, reinterpret_cast<LPARAM>(&fn));
+    SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
+}
+
+HWND CapturedWindow(DWORD threadId)
+{
+    GUITHREADINFO info = {sizeof info};
+    return GetGUIThreadInfo(threadId, &info) ? info.hwndCapture : nullptr;
+}
+
 void Hover(HWND control, int x, int y)
 {
     PostMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));

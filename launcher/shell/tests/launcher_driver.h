@@ -43,6 +43,12 @@ std::wstring SectionOf(HWND control);
 void PressKey(DWORD threadId, WPARAM key);
 void Click(HWND control, int x, int y);
 void Hover(HWND control, int x, int y);
+// Runs fn on the launcher's interface thread, inside the handling of one message of the main
+// window, so that what fn does there (messages sent to the window itself included) happens before
+// the window takes anything that is posted meanwhile.
+void OnInterfaceThread(HWND main, const std::function<void()>& fn);
+// Whether the thread's window has the mouse captured.
+HWND CapturedWindow(DWORD threadId);
 // Waits until the window has drawn the colour at the point (the screen is built and painted).
 bool WaitForPixel(HWND window, int x, int y, COLORREF colour, DWORD ms);
 // Registry values written by the fixture scripts under HKLM\SOFTWARE\KelvorShellTests.

@@ -1,14 +1,21 @@
 // The launcher for real under the test display: screens from fixture media, pixels of the
 // skins, clicks and keys becoming script events, focus movement, end words and the reboot seam.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <dbt.h>
 #include <string>
+#include <vector>
+#include "control_kinds.h"
 #include "ctrl_table.h"
+#include "engine_protocol.h"
 #include "launcher_driver.h"
 #include "launcher_entry.h"
 #include "machine_table.h"
 #include "medium_fixture.h"
+#include "script_engine.h"
 #include "shell_state.h"
 #include "test_support.h"
+#include "variables.h"
 
 using namespace shelltest;
 
@@ -413,6 +420,90 @@ TEST_F(LauncherGui, ScreenFileThatCannotBeOpenedEndsTheRun)
     LauncherRun run(dir_.path());
     ASSERT_TRUE(run.WaitForExit(15000));
     EXPECT_EQ(nullptr, FindWindowW(shell::kMainClassName, nullptr));
+}
+
+// A caption longer than its 128-character buffer is cut to fit; the screen is built as usual.
+TEST_F(LauncherGui, LongCaptionShowsItsBeginning)
+{
+    const std::wstring caption = L"Long caption " + std::wstring(187, L'x');
+    ASSERT_EQ(200u, caption.size());
+    std::wstring screen = kFirstScreen;
+    const std::wstring line = L"CAPTION=Shell Test First";
+    screen.replace(screen.find(line), line.size(), L"CAPTION=" + caption);
+    WriteMedium(L"END", screen);
+    LauncherRun run(dir_.path());
+    HWND window = StartAndWait(run);
+    ASSERT_NE(nullptr, window) << "the screen was built";
+    EXPECT_EQ(caption.substr(0, 127), Title(window));
+    EXPECT_FALSE(run.Exited());
+}
+
+// A fast double click: the first click counts, the second is swallowed, and the button is left
+// free, so a third click counts again and nothing stays captured or drawn pressed.
+TEST_F(LauncherGui, DoubleClickLeavesTheButtonFreeForTheNextClick)
+{
+    WriteMedium(L"END");
+    LauncherRun run(dir_.path());
+    HWND window = StartAndWait(run);
+    ASSERT_NE(nullptr, window);
+    HWND button = ControlWindow(window, L"BTN_CLICK");
+    ASSERT_NE(nullptr, button);
+    for (int click = 0; click < 2; ++click) {
+        PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+    SendMessageW(button, WM_NULL, 0, 0);
+    EXPECT_EQ(L"CLICK 1", WaitForTestValue(L"Event", 3000));
+    DeleteTestValue(L"Event");
+    Sleep(300);
+    EXPECT_EQ(L"", ReadTestValue(L"Event")) << "the second click of the pair is swallowed";
+    EXPECT_EQ(nullptr, CapturedWindow(run.threadId()));
+
+    Click(button, 5, 5);
+    EXPECT_EQ(L"CLICK 1", WaitForTestValue(L"Event", 3000)) << "the next click counts";
+    EXPECT_EQ(nullptr, CapturedWindow(run.threadId())) << "no button keeps the mouse";
+    EXPECT_TRUE(WaitForPixel(window, 20, 64, kButtonOff, 2000)) << "drawn released";
+    DeleteTestValue(L"Event");
+    Click(button, 5, 5);
+    EXPECT_EQ(L"CLICK 1", WaitForTestValue(L"Event", 3000)) << "and the one after it";
+}
+
+// Two device arrivals before the window has handled the first redraw request: each redraws the
+// pane that DEVNODES_REDRAW_PAIN named at its own arrival.
+TEST_F(LauncherGui, DeviceArrivalsEachRedrawTheirOwnPane)
+{
+    std::wstring screen = kFirstScreen;
+    screen.replace(screen.find(L"PAIN=PANE_A,PANE_B"), wcslen(L"PAIN=PANE_A,PANE_B"), L"PAIN=PANE_A,PANE_B,PANE_C");
+    screen += L"\n[PANE_C]\nAREA=0,400,789,499\nCONTROL=ANIM\n\n[ANIM]\nCLASS=KELVOR_ANIMETION\nAREA=0,0,40,40\n";
+    WriteMedium(L"END", screen);
+    LauncherRun run(dir_.path());
+    HWND window = StartAndWait(run);
+    ASSERT_NE(nullptr, window);
+    const HWND paneA = ControlWindow(window, L"BTN_CLICK");
+    const HWND paneB = ControlWindow(window, L"RAD1");
+    ASSERT_TRUE(paneA && paneB);
+    std::vector<LRESULT> answers;
+    OnInterfaceThread(window, [&] {
+        // An arrival asks for a redraw only while the screen has an animation control with a
+        // window; one without its animation file gets a plain child window in its place.
+        shell::DispCtrlRecord* animation = shell::FindNextDispCtrlOfKind(nullptr, shell::kKindAnimation);
+        if (!animation)
+            return;
+        if (!animation->window)
+            animation->window = CreateWindowW(L"STATIC", L"", WS_CHILD, 0, 400, 40, 40, window, nullptr, nullptr, nullptr);
+        for (const wchar_t* pane : {L"PANE_A", L"PANE_B"}) {
+            GetScriptEngine()->Variables().SetString(L"DEVNODES_REDRAW_PAIN", pane);
+            SendMessageW(window, WM_VIEW_ARMDEVICEARRIVAL, 0, 0);
+            DEV_BROADCAST_DEVICEINTERFACE_W arrival = {};
+            arrival.dbcc_size = sizeof arrival;
+            arrival.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+            answers.push_back(SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&arrival)));
+        }
+    });
+    ASSERT_EQ((std::vector<LRESULT>{1, 1}), answers) << "both arrivals asked for a redraw";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ControlWindow(window, L"BTN_CLICK") != paneA; }, 3000))
+        << "the first arrival redrew the pane it named";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ControlWindow(window, L"RAD1") != paneB; }, 3000));
 }
 
 }  // namespace

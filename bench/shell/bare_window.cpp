@@ -1,5 +1,5 @@
 // bare_window_floor.exe <bitmap>: the least a Win32 program does to show one bitmap in a
-// window of the launcher's size. The floor of bench_shell_ui, which closes it; it also ends by
+// window of the launcher's size. The floor of bench_shell, which closes it; it also ends by
 // itself after a minute, so no run leaves it behind.
 #include <windows.h>
 

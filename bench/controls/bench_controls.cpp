@@ -1,0 +1,243 @@
+// Prints the median time of one screen rebuild (WM_SCRIPT_SCREEN, then every window painted) of a
+// screen with all fifteen control kinds, beside the median time of reloading one bitmap from its
+// file and drawing it over a bare window of the launcher's size, and their ratio.
+#include <windows.h>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "control_media.h"
+#include "engine_protocol.h"
+#include "launcher_driver.h"
+#include "medium_fixture.h"
+#include "test_support.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr int kRebuilds = 30;
+constexpr double kCeiling = 10.0;  // the rebuild may cost at most this many bare draws
+
+const wchar_t kIni[] = LR"([KELVOR]
+SCRIPT=MAIN
+[MAIN]
+ONLY=
+[ONLY]
+INITIALIZE=INIT
+SCREEN=%SRC%\screen.ini
+[INIT]
+LET=VARS
+[VARS]
+%InstallFlow%=Choice
+%A.TEXT%=Printer driver
+%A.CANSELECT%=1
+%A.SELECT%=1
+%A.SIZE%=120
+%B.TEXT%=Scanner driver
+%B.CANSELECT%=1
+%B.SIZE%=40
+%C.TEXT%=Manual
+%C.SIZE%=3
+)";
+
+const wchar_t kScreen[] = LR"([SCREEN]
+CAPTION=Every kind
+BACKGROUND=BACK
+PAIN=LEFT,RIGHT
+[BACK]
+FILE=%BITMAP%\BG.BMP
+FILLTYPE=STRETCH
+[LEFT]
+AREA=0,0,259,529
+CONTROL=STEPS,ANIM,ICON
+[STEPS]
+CLASS=KELVOR_PROGRESS
+AREA=10,10,249,299
+FONTCOLOR=0,0,200
+FONTGRAYCOLOR=128,128,128
+STEP1TEXT=Prepare
+STEP1CAPTION=Check
+STEP2TEXT=Install
+STEP2CAPTION=Copy
+STEPITEM=Driver,Scanner,Manual
+ITEM=Scanner
+STEP=2
+STEPNUM=2
+[ANIM]
+CLASS=KELVOR_ANIMETION
+AREA=10,320,39,349
+FILE=%SRC%\res\anime\anime.ini
+[ICON]
+CLASS=KELVOR_ICON
+AREA=60,320,110,370
+FILE=%SRC%\res\icon\three.ico
+ICONSIZE=L
+[RIGHT]
+AREA=260,0,789,529
+CONTROL=FRAME,COLOUR,TITLE,PICTURE,LICENCE,ACCEPT,ITEMS,FOLDER,KINDS,BACK_BTN,NEXT_BTN,OPTION1,OPTION2,PUSH
+[FRAME]
+CLASS=KELVOR_FRAME
+AREA=0,0,519,519
+[COLOUR]
+CLASS=KELVOR_BGCOLOR
+AREA=10,10,509,49
+BGWINDOW_COLOR=230,240,255
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=20,15,400,45
+TEXT=Everything on one screen
+FONTSIZE=14
+TEXTCOLOR=0,0,0
+[PICTURE]
+CLASS=KELVOR_BITMAP
+AREA=420,12,499,47
+FILE=%BITMAP%\STRIPES.BMP
+FILLTYPE=TILE
+[LICENCE]
+CLASS=KELVOR_RICHTEXT
+AREA=20,60,499,159
+FILE=%SRC%\licence.txt
+FONTFACE=Arial
+[ACCEPT]
+CLASS=KELVOR_CHECKBOX
+AREA=20,170,300,194
+TEXT=I accept
+[ITEMS]
+CLASS=KELVOR_LISTVIEW
+AREA=20,200,499,299
+TEXT=A,B,C
+FONTFACE=Arial
+[FOLDER]
+CLASS=KELVOR_STANDARDEDITBOX
+AREA=20,310,399,335
+TEXT=C:\Program Files\Demo
+[KINDS]
+CLASS=KELVOR_LISTBOX
+AREA=20,345,199,414
+TEXT=Full,Custom,Minimal
+DEFAULT=Custom
+[OPTION1]
+CLASS=KELVOR_RADIOBUTTON
+AREA=220,345,400,369
+TEXT=Standard
+FLAG=TRUE
+[OPTION2]
+CLASS=KELVOR_RADIOBUTTON
+AREA=220,380,400,404
+TEXT=Advanced
+[PUSH]
+CLASS=KELVOR_STANDARDBUTTON
+AREA=410,310,499,335
+TEXT=Browse
+[BACK_BTN]
+CLASS=KELVOR_BUTTON
+AREA=250,470,369,502
+TEXT=Back
+BUTTONCOLOR=TEST
+BUTTONSIZE=T
+[NEXT_BTN]
+CLASS=KELVOR_BUTTON
+AREA=380,470,499,502
+TEXT=Next
+BUTTONCOLOR=TEST
+BUTTONSIZE=T
+DEFAULTBTN=1
+)";
+
+double Now()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return 1000.0 * c.QuadPart / f.QuadPart;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr UINT kReload = WM_APP + 1;
+std::wstring g_bitmapPath;
+
+LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kReload)
+        return DefWindowProcW(window, message, wParam, lParam);
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, g_bitmapPath.c_str(), IMAGE_BITMAP, 0, 0,
+                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof(info), &info);
+    StretchBlt(dc, 0, 0, 790, 530, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    DeleteObject(bitmap);
+    GdiFlush();
+    return 0;
+}
+
+double FloorRebuild()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = FloorProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"BenchControlsFloor";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Floor", WS_POPUP, 0, 0, 790, 530, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ShowWindow(window, SW_SHOW);
+    std::vector<double> times;
+    for (int i = 0; i < kRebuilds; ++i) {
+        double t = Now();
+        SendMessageW(window, kReload, 0, 0);
+        times.push_back(Now() - t);
+    }
+    DestroyWindow(window);
+    return Median(times);
+}
+
+double LauncherRebuild(const std::wstring& medium)
+{
+    LauncherRun run(medium);
+    HWND window = run.WaitForVisibleWindow(20000);
+    if (!window)
+        return -1;
+    WaitForPixel(window, 700, 520, kBackground, 5000);
+    std::wstring list = script_msg::BuildStringList({medium + L"\\screen.ini"});
+    std::vector<double> times;
+    for (int i = 0; i < kRebuilds; ++i) {
+        double t = Now();
+        SendMessageW(window, WM_SCRIPT_SCREEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        times.push_back(Now() - t);
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    run.WaitForExit(10000);
+    return Median(times);
+}
+
+}  // namespace
+
+int main()
+{
+    testsupport::TempDir dir(L"kvbenchctl");
+    controlstest::WriteControlMedia(dir.path());
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+    testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
+    const char licence[] = "Licence terms of the demo medium.\r\nSecond line.\r\n";
+    testsupport::WriteBytes(dir.file(L"licence.txt"), licence, sizeof(licence) - 1);
+    g_bitmapPath = dir.path() + L"\\res\\bitmap\\BG.BMP";
+    double floor = FloorRebuild();
+    double rebuild = LauncherRebuild(dir.path());
+    double ratio = floor > 0 ? rebuild / floor : 0.0;
+    printf("rebuild of a screen with every control kind (median of %d): %.2f ms; bare bitmap reload and draw "
+           "%.2f ms; ratio %.2f (ceiling %.0f) %s\n",
+           kRebuilds, rebuild, floor, ratio, kCeiling, ratio > 0 && ratio <= kCeiling ? "ok" : "ABOVE CEILING");
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Keys of the screen file that only one kind reads: the frame's and the step progress's. The
+// screen loader fills them into the record; the kinds draw from them.
+#pragma once
+#include <windows.h>
+#include <string>
+
+namespace shell {
+
+struct FrameKeys {
+    COLORREF color = 0x551F2A;                 // FRAMECOLOR: red 42, green 31, blue 85
+    COLORREF shadow = RGB(209, 209, 209);      // FRAMESHADOW
+    int width = 4;                             // FRAMEWIDTH: both lines
+    int shadowPos = 2;                         // FRAMESHADOWPOS
+    int regionWidth = 20;                      // FRAMERGNWIDTH: the corner ellipse
+    int regionHeight = 20;                     // FRAMERGNHEIGHT
+};
+
+constexpr int kMaxSteps = 4;
+
+struct StepProgressKeys {
+    COLORREF fontColor = 0;   // future steps; fill of the tab and the item box
+    COLORREF grayColor = 0;   // finished steps
+    COLORREF stepColor = 0;   // current step's title
+    COLORREF itemColor = 0;   // current step's caption and items
+    std::wstring stepText[kMaxSteps];
+    std::wstring stepCaption[kMaxSteps];
+    std::wstring stepItems;   // the expanded, normalised STEPITEM list ("a,b,c")
+    int stepItemCount = 0;    // its field count
+    int step = 0;             // current step, 1-based
+    std::wstring item;        // current item
+    int stepNum = 0;          // steps shown
+};
+
+}  // namespace shell

@@ -1,0 +1,64 @@
+// Every kind but the skinned button family creates its window here, so that class naming, the
+// window's place in the main window and the IF and ENABLE rules are written once.
+#include "kind_window.h"
+#include <imm.h>
+#include <cwchar>
+#include "control_host.h"
+#include "control_kinds.h"
+#include "control_window.h"
+
+namespace shell {
+namespace {
+
+bool RegisterKindClass(DispCtrlRecord& r, const KindWindowSpec& spec)
+{
+    wchar_t name[128];
+    int written = _snwprintf(name, _countof(name), L"Druvex Child-window%d", Host().NextClassNumber());
+    if (written < 0 || written >= static_cast<int>(_countof(name)))
+        return false;
+    WNDCLASSEXW wc{};
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = spec.brush ? spec.brush : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    wc.hIcon = spec.icon;
+    wc.hIconSm = spec.icon;
+    wc.lpszClassName = name;
+    if (!RegisterSkinClass(spec.proc, 0, wc))
+        return false;
+    wcscpy(r.className, name);
+    return true;
+}
+
+}  // namespace
+
+HWND CreateKindWindow(DispCtrlRecord& r, const KindWindowSpec& spec)
+{
+    if (!spec.classRegistered && !RegisterKindClass(r, spec))
+        return nullptr;
+    int w = r.area.right - r.area.left + spec.sizeExtra;
+    int h = r.area.bottom - r.area.top + spec.sizeExtra;
+    SetCreatingRecord(spec.kind, &r);
+    HWND window = CreateWindowExW(spec.exStyle, r.className, spec.title,
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, r.area.left, r.area.top, w, h,
+                                  Host().MainWindow(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(r.id)),
+                                  Host().Instance(), nullptr);
+    SetCreatingRecord(spec.kind, nullptr);
+    if (!window)
+        return nullptr;
+    if (spec.detachIme && Host().ImeControl())
+        ImmAssociateContext(window, nullptr);
+    SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!r.enable)
+        EnableWindow(window, FALSE);
+    if (spec.applyIf && !r.visible)
+        ShowWindow(window, SW_HIDE);
+    return window;
+}
+
+DispCtrlRecord* KindRecord(HWND window, UINT message, int kind)
+{
+    if (message == WM_CREATE || message == WM_NCCREATE)
+        return CreatingRecord(kind);
+    return Host().FindByWindow(window);
+}
+
+}  // namespace shell

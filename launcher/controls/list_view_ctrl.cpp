@@ -1,0 +1,303 @@
+// The selectable list view: one row per item of its TEXT list, a check-box icon showing whether
+// the item is selected, the size right-aligned in a second column, a balloon tooltip per row.
+// A click or Enter on a row toggles it (ListViewRows decides what changes); rows that may not
+// change answer with an error box.
+#include <windows.h>
+#include <commctrl.h>
+#include <vector>
+#include "control_host.h"
+#include "control_kinds.h"
+#include "control_window.h"
+#include "engine_protocol.h"
+#include "field_list.h"
+#include "list_view_rows.h"
+#include "standard_ctrl.h"
+
+namespace shell {
+namespace {
+
+constexpr wchar_t kWrapperClass[] = L"CListViewCtrlCLASS";
+constexpr size_t kNameLimit = 1024;
+constexpr int kSizeColumn = 80;
+
+struct ListViewData : StandardCtrlData {
+    ListViewRows rows;
+};
+
+ListViewData* Data(const DispCtrlRecord& r)
+{
+    return static_cast<ListViewData*>(StandardData(r));
+}
+
+class HostVariables : public ListViewVariables {
+public:
+    std::wstring Text(const std::wstring& name) override { return Host().VarText(name.c_str()); }
+    int Number(const std::wstring& name) override { return Host().VarInt(name.c_str()); }
+    void SetNumber(const std::wstring& name, int value) override { Host().SetVarInt(name.c_str(), value); }
+};
+
+std::wstring MessageText(const wchar_t* key, size_t limit)
+{
+    std::wstring text = Host().Expand(std::wstring(L"`%MESSAGE%;STRING;") + key + L"`");
+    if (text.size() >= limit)
+        text.resize(limit - 1);
+    return text;
+}
+
+std::vector<std::wstring> ItemNames(const DispCtrlRecord& r)
+{
+    std::vector<std::wstring> names;
+    const wchar_t* list = r.text ? r.text->text.c_str() : L"";
+    int count = GetListFieldCount(list);
+    for (int n = 1; n <= count; ++n) {
+        std::vector<wchar_t> field(kNameLimit, L'\0');
+        GetListField(list, n, field.data(), kNameLimit);
+        names.emplace_back(field.data());
+    }
+    return names;
+}
+
+void AddIcon(HIMAGELIST images, const wchar_t* path)
+{
+    std::wstring file = Host().Expand(path);
+    int size = GetSystemMetrics(SM_CXSMICON);
+    HICON icon = static_cast<HICON>(LoadImageW(nullptr, file.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE));
+    if (!icon)
+        return;
+    ImageList_AddIcon(images, icon);
+    DestroyIcon(icon);
+}
+
+void AttachCheckIcons(const DispCtrlRecord& r, HWND list)
+{
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
+    if (!images)
+        return;
+    AddIcon(images, r.rtl ? L"%SRC%\\RES\\bitmap\\checkbox_off_rtl.ico" : L"%SRC%\\RES\\bitmap\\checkbox_off.ico");
+    AddIcon(images, r.rtl ? L"%SRC%\\RES\\bitmap\\checkbox_on_rtl.ico" : L"%SRC%\\RES\\bitmap\\checkbox_on.ico");
+    // The list view owns its image lists and destroys them with itself.
+    ListView_SetImageList(list, images, LVSIL_SMALL);
+}
+
+void AddColumns(const DispCtrlRecord& r, HWND list)
+{
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = (r.area.right - r.area.left) - 83;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    column.fmt = LVCFMT_RIGHT;
+    column.cx = kSizeColumn;
+    column.iSubItem = 1;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+}
+
+HWND CreateTooltips(HWND list)
+{
+    HWND tips = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_BALLOON, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list, nullptr, Host().Instance(), nullptr);
+    if (!tips)
+        return nullptr;
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 600);
+    SendMessageW(tips, TTM_SETDELAYTIME, TTDT_AUTOPOP, 10000);
+    return tips;
+}
+
+RECT InsertRow(HWND list, HWND tips, int index, const ListViewRow& row)
+{
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = index;
+    item.pszText = const_cast<wchar_t*>(row.text.c_str());
+    item.iImage = row.image;
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    LVITEMW size{};
+    size.iSubItem = 1;
+    size.pszText = const_cast<wchar_t*>(row.sizeText.c_str());
+    SendMessageW(list, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&size));
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&bounds));
+    if (tips) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = list;
+        tool.uId = static_cast<UINT_PTR>(index);
+        tool.rect = bounds;
+        tool.lpszText = const_cast<wchar_t*>(row.tooltip.c_str());
+        SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    return bounds;
+}
+
+// Every row shows without scrolling: the list view is sized to its rows.
+void FillListViewItems(DispCtrlRecord& r, ListViewData& data)
+{
+    HWND list = data.child;
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    AddColumns(r, list);
+    data.tooltip = CreateTooltips(list);
+    HostVariables vars;
+    data.rows.Fill(ItemNames(r), vars, MessageText(L"KVM1307", 64),
+                   Host().VarText(L"InstallFlow") == L"Choice");
+    RECT first{}, last{};
+    const std::vector<ListViewRow>& rows = data.rows.rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        last = InsertRow(list, data.tooltip, static_cast<int>(i), rows[i]);
+        if (i == 0)
+            first = last;
+    }
+    if (!rows.empty())
+        SetWindowPos(list, nullptr, 0, 0, first.right, last.bottom + 3, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    NotifyMainWindow(r, DCN_LISTVIEW);
+}
+
+void SetRowImage(HWND list, int row, int image)
+{
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = image;
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void ToggleRow(DispCtrlRecord& r, ListViewData& data, int row)
+{
+    HostVariables vars;
+    ToggleOutcome outcome = data.rows.Toggle(row, vars);
+    HWND list = data.child;
+    if (outcome.refused()) {
+        Host().MessageBox(MB_ICONERROR, GetFocus(), MessageText(outcome.refusalText, 256),
+                          MessageText(outcome.refusalCaption, 64));
+        SetFocus(list);
+        return;
+    }
+    for (const auto& change : outcome.images)
+        SetRowImage(list, change.first, change.second);
+    if (outcome.postEvent)
+        Host().PostEvent(L"LISTSELECT_EVENT", L"0");
+    (void)r;
+}
+
+// The activated row is the focused one (a click focuses its row first); the notification's own
+// row number is not filled in for a key by every list view.
+int ActivatedRow(HWND list, const NMITEMACTIVATE& activate)
+{
+    int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused >= 0)
+        return focused;
+    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    return activate.iItem >= 0 && activate.iItem < count ? activate.iItem : -1;
+}
+
+bool g_keySeen = false;
+
+LRESULT CALLBACK ListViewWrapperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DispCtrlRecord* r = Host().IsDestroying(window) ? nullptr
+                        : message == WM_CREATE         ? CreatingRecord(kKindListView)
+                                                       : Host().FindByWindow(window);
+    if (!r)
+        return StandardWrapperTail(window, message, wParam, lParam, kKindListView);
+    if (message == WM_CREATE) {
+        r->window = window;
+        GetCtrlClientRect(*r);
+        r->client = r->paint;
+        Host().SetStandardCtrlPresent(false);
+        return 0;
+    }
+    bool handled = false;
+    LRESULT result = StandardWrapperMessage(r, window, message, wParam, lParam, handled);
+    if (handled)
+        return result;
+    ListViewData* data = Data(*r);
+    switch (message) {
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (data && header && header->hwndFrom == data->child && header->code == LVN_ITEMACTIVATE)
+            ToggleRow(*r, *data, ActivatedRow(data->child, *reinterpret_cast<const NMITEMACTIVATE*>(lParam)));
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (Host().KeyDown(wParam) && data && data->child) {
+            g_keySeen = true;
+            SendMessageW(data->child, WM_KEYDOWN, wParam, lParam);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (g_keySeen)
+            Host().KeyUp(wParam);
+        g_keySeen = false;
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return StandardWrapperTail(window, message, wParam, lParam, kKindListView);
+    }
+}
+
+LRESULT CALLBACK ListViewSubclassProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DispCtrlRecord* r = nullptr;
+    LRESULT result = 0;
+    if (StandardSubclassMessage(r, child, message, wParam, lParam, {false, true}, result))
+        return result;
+    return CallPrevious(r, child, message, wParam, lParam);
+}
+
+void SetUpListView(DispCtrlRecord& r, StandardCtrlData& standard)
+{
+    ListViewData& data = static_cast<ListViewData&>(standard);
+    HWND list = data.child;
+    SetClassLongPtrW(list, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(Host().HandCursor()));
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_INFOTIP);
+    AttachCheckIcons(r, list);
+    FillListViewItems(r, data);
+}
+
+void FocusFirstRow(const DispCtrlRecord& r)
+{
+    StandardCtrlData* data = StandardData(r);
+    if (!data || !data->child)
+        return;
+    SetFocus(data->child);
+    ListView_SetItemState(data->child, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+}
+
+bool CreateListView(DispCtrlRecord& r)
+{
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    WNDCLASSEXW wc{};
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    wc.lpszClassName = kWrapperClass;
+    // The fixed class name admits one list view per screen: a second one is refused here.
+    if (!RegisterSkinClass(ListViewWrapperProc, 0, wc))
+        return false;
+    wcscpy(r.className, kWrapperClass);
+    r.data = std::make_unique<ListViewData>();
+    DWORD exStyle = WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT | (r.rtl ? WS_EX_LAYOUTRTL : 0);
+    DWORD style = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_AUTOARRANGE | LVS_NOSCROLL |
+                  LVS_NOCOLUMNHEADER;
+    bool made = CreateStandardCtrl(
+        r, {kKindListView, ListViewWrapperProc, L"Druvex CListView", WS_EX_TRANSPARENT, 1, true, true, true},
+        {WC_LISTVIEWW, L"Druvex ListBox", exStyle, style, ListViewSubclassProc, ChildIme::WhenControlled},
+        SetUpListView);
+    if (made)
+        FocusFirstRow(r);
+    return made;
+}
+
+void NoDraw(DispCtrlRecord&) {}
+
+}  // namespace
+
+const KindOps* ListViewKindOps()
+{
+    static const KindOps ops{kKindListView, CreateListView, NoDraw, DestroyStandardCtrl};
+    return &ops;
+}
+
+}  // namespace shell

@@ -1,0 +1,79 @@
+// The wrapper family around standard Windows controls (list box, push button, rich text, edit box
+// and the list view): a skinned wrapper window, a child standard control subclassed so that Tab
+// follows the launcher's focus order and the system keys that close or minimise are swallowed, and
+// the focus flag that tells which standard control holds the launcher's focus.
+#pragma once
+#include <windows.h>
+#include "disp_ctrl_record.h"
+
+namespace shell {
+
+struct StandardCtrlData : KindData {
+    bool focus = false;        // the launcher's focus is on this control
+    int childId = 0;
+    HWND child = nullptr;
+    OwnedWindowDC childDC;     // kept for the font
+    WNDPROC previous = nullptr;
+    HWND tooltip = nullptr;    // the list view's
+    bool tabDown = false;      // a Tab key-down reached the child: its key-up moves the focus
+};
+
+// The standard data of a wrapper record; NULL for other kinds or before it exists.
+StandardCtrlData* StandardData(const DispCtrlRecord& record);
+bool StandardFocusFlag(const DispCtrlRecord& record);
+void SetStandardFocusFlag(DispCtrlRecord& record, bool focus);
+
+struct WrapperSpec {
+    int kind;
+    WNDPROC proc;
+    const wchar_t* title;
+    DWORD exStyle;
+    int sizeExtra;   // 1: (x2 - x1 + 1) by (y2 - y1 + 1)
+    bool applyIf;    // hide the wrapper when IF is 0 (else only the child is hidden)
+    bool detachIme;
+    bool classRegistered = false;  // the record's className is registered already
+};
+
+enum class ChildIme { WhenControlled, Always, Never };
+
+struct ChildSpec {
+    const wchar_t* className;
+    const wchar_t* title;
+    DWORD exStyle;
+    DWORD style;
+    WNDPROC subclass;
+    ChildIme ime;
+};
+
+// The two halves of Create: the wrapper (false when it cannot be made), then the child with its
+// font, the kind's set-up and the subclass (a wrapper without a child is still a control). A kind
+// with data of its own puts its StandardCtrlData-derived record into record.data first.
+bool CreateStandardCtrl(DispCtrlRecord& record, const WrapperSpec& wrapper, const ChildSpec& child,
+                        void (*setUp)(DispCtrlRecord& record, StandardCtrlData& data));
+void DestroyStandardCtrl(DispCtrlRecord& record);
+
+// The wrapper messages every kind of the family shares; handled is false for the rest.
+LRESULT StandardWrapperMessage(DispCtrlRecord* record, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                               bool& handled);
+// The tail of a wrapper procedure: common messages, then the default handling.
+LRESULT StandardWrapperTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind);
+
+struct SubclassRules {
+    bool clearSkinMarksOnFocus;  // push button, rich text, edit box
+    bool passTabKeyDown;         // all but the edit box
+};
+
+// The child's subclass procedure up to the kind's own messages: returns true with result set when
+// the message was answered here; record is the wrapper's record (NULL when the child is unknown).
+bool StandardSubclassMessage(DispCtrlRecord*& record, HWND child, UINT message, WPARAM wParam, LPARAM lParam,
+                             const SubclassRules& rules, LRESULT& result);
+LRESULT CallPrevious(const DispCtrlRecord* record, HWND child, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Gives this control the launcher's focus flag and takes it from every other standard control.
+void TakeStandardFocus(DispCtrlRecord& record);
+// WM_COMMAND to the main window with the control id, a notification code and the wrapper.
+void NotifyMainWindow(const DispCtrlRecord& record, WORD code);
+// Scrolls the window under a wheel message one line.
+void ScrollUnderWheel(WPARAM wParam, LPARAM lParam);
+
+}  // namespace shell

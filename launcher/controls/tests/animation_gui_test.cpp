@@ -1,0 +1,136 @@
+// The animation control on a launcher screen: its frames advance at the interval in the order of
+// the frame section, a pause holds the frame shown, a resume goes on from it; an animation that
+// cannot play leaves an empty control; either way the screen arms the device-arrival reaction.
+#include <gtest/gtest.h>
+#include <vector>
+#include "animation_ctrl.h"
+#include "control_media.h"
+#include "engine_protocol.h"
+#include "launcher_driver.h"
+#include "medium_fixture.h"
+#include "shell_state.h"
+#include "test_support.h"
+
+using namespace shelltest;
+using namespace controlstest;
+
+namespace {
+
+const wchar_t kIni[] = LR"([KELVOR]
+SCRIPT=MAIN
+[MAIN]
+ONLY=
+[ONLY]
+SCREEN=%SRC%\screen.ini
+)";
+
+std::wstring Screen(const std::wstring& file)
+{
+    return LR"([SCREEN]
+CAPTION=Animation
+BACKGROUND=BACK
+PAIN=PANE
+[BACK]
+FILE=%BITMAP%\BG.BMP
+FILLTYPE=STRETCH
+[PANE]
+AREA=0,0,789,529
+CONTROL=ANIM
+[ANIM]
+CLASS=KELVOR_ANIMETION
+AREA=10,10,39,39
+FILE=)" + file + L"\n";
+}
+
+int FrameIndex(COLORREF c)
+{
+    for (int i = 0; i < 3; ++i)
+        if (c == kFrames[i])
+            return i;
+    return -1;
+}
+
+struct Change {
+    int frame;
+    DWORD at;
+};
+
+// The frames shown at the control's centre while watching, one entry per change.
+std::vector<Change> Watch(HWND window, DWORD ms)
+{
+    std::vector<Change> changes;
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        int frame = FrameIndex(Capture::ClientArea(window).At(25, 25));
+        if (changes.empty() || changes.back().frame != frame)
+            changes.push_back({frame, GetTickCount() - start});
+        Sleep(10);
+    }
+    return changes;
+}
+
+class AnimationGui : public ::testing::Test {
+protected:
+    void Write(const std::wstring& file)
+    {
+        WriteControlMedia(dir_.path());
+        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kIni);
+        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), Screen(file));
+    }
+    testsupport::TempDir dir_{L"kvanimgui"};
+};
+
+TEST_F(AnimationGui, FramesAdvanceAtTheIntervalAndHoldWhilePaused)
+{
+    Write(L"%SRC%\\res\\anime\\anime.ini");
+    LauncherRun run(dir_.path());
+    HWND window = run.WaitForVisibleWindow(15000);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return FrameIndex(Capture::ClientArea(window).At(25, 25)) >= 0; }, 5000));
+
+    std::vector<Change> playing = Watch(window, 1500);
+    ASSERT_GE(playing.size(), 5u);
+    for (size_t i = 1; i < playing.size(); ++i) {
+        EXPECT_EQ(playing[i].frame, (playing[i - 1].frame + 1) % 3) << "frames 1, 2, 3, 1, ... (the comment skipped)";
+        if (i >= 2) {
+            DWORD gap = playing[i].at - playing[i - 1].at;
+            EXPECT_GE(gap, 120u) << i;
+            EXPECT_LE(gap, 450u) << i;
+        }
+    }
+
+    // The ANIMATION action reaches the control through the main window: 0 pauses, 1 resumes.
+    SendMessageW(window, WM_SCRIPT_ANIMATION, 0, 0);
+    SendMessageW(window, WM_SCRIPT_ANIMATION, 0, 0);  // pausing twice is harmless
+    std::vector<Change> paused = Watch(window, 800);
+    EXPECT_EQ(paused.size(), 1u) << "a paused animation keeps its frame";
+    SendMessageW(window, WM_SCRIPT_ANIMATION, 1, 0);
+    std::vector<Change> resumed = Watch(window, 700);
+    ASSERT_GE(resumed.size(), 2u);
+    EXPECT_EQ(resumed[1].frame, (paused.back().frame + 1) % 3) << "resuming goes on from the frame shown";
+
+    // The entry point of the wait-for-medium dialog does the same.
+    HWND animation = ControlWindow(window, L"ANIM");
+    shell::SetAnimationRunning(animation, false);
+    EXPECT_EQ(Watch(window, 600).size(), 1u);
+    shell::SetAnimationRunning(animation, true);
+    EXPECT_GE(Watch(window, 600).size(), 2u);
+    EXPECT_EQ(shell::Shell().arming, 1) << "the animation armed the device-arrival reaction";
+}
+
+TEST_F(AnimationGui, AnAnimationThatCannotPlayLeavesAnEmptyControlAndStillArms)
+{
+    Write(L"%SRC%\\res\\anime\\missing.ini");
+    LauncherRun run(dir_.path());
+    HWND window = run.WaitForVisibleWindow(15000);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForPixel(window, 700, 300, kBackground, 5000));
+    HWND animation = ControlWindow(window, L"ANIM");
+    EXPECT_NE(animation, nullptr) << "the control exists";
+    SendMessageW(window, WM_SCRIPT_ANIMATION, 1, 0);  // ignored without animation data
+    Sleep(300);
+    EXPECT_EQ(Capture::ClientArea(window).At(25, 25), kBackground) << "nothing painted";
+    EXPECT_TRUE(testsupport::WaitUntil([] { return shell::Shell().arming == 1; }, 2000));
+}
+
+}  // namespace
