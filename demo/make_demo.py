@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Generates the demo installation medium (skin bitmaps, screen files, launcher INI, message
-file) and the launcher's icon. Run from anywhere: python3 demo/make_demo.py"""
+files, driver INF) and the launcher's icon. Run from anywhere: python3 demo/make_demo.py
+With a folder argument the medium goes there instead (for the tests) and the icon is left alone."""
 import os
 import struct
+import sys
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 MAGENTA = (255, 0, 255)
@@ -114,7 +116,8 @@ def write_icon(path):
 
 
 LAUNCHER_INI = r"""; Demo medium of the setup launcher: a language choice and two screens in English and German,
-; every skinned control kind.
+; every skinned control kind; then the printer: plugged in through USB (detected as it arrives) or
+; on a port chosen from the spooler's list.
 [KELVOR]
 SCRIPT=DEMO_SCRIPT
 IMECTRL=0
@@ -166,6 +169,10 @@ ZKSLANG=DE
 LANGUAGE_PROC=
 WELCOME_PROC=
 OPTIONS_PROC=
+PRINTER_PROC=
+INSTALL_DETECTPRINTER_PROC=
+PORT_PROC=
+DONE_PROC=
 
 [LANGUAGE_PROC]
 SCREEN=%SCREEN%\language.ini
@@ -222,7 +229,7 @@ SHORTCUT_EVENT=OPTIONS_SHORTCUT
 END=PREV
 
 [OPTIONS_FINISH]
-END=END
+END=NEXT
 
 [OPTIONS_TYPICAL]
 LET=SET_TYPICAL
@@ -241,6 +248,76 @@ LET=SET_SHORTCUT
 
 [SET_SHORTCUT]
 %SHORTCUT%=%LPARAM%
+
+[PRINTER_PROC]
+SCREEN=%SCREEN%\printer.ini
+BACK_EVENT=PRINTER_BACK
+USB_EVENT=PRINTER_USB
+NETWORK_EVENT=PRINTER_NETWORK
+CANCEL_EVENT=DEMO_CANCEL
+
+[PRINTER_BACK]
+END=OPTIONS_PROC
+
+[PRINTER_USB]
+END=INSTALL_DETECTPRINTER_PROC
+
+[PRINTER_NETWORK]
+END=PORT_PROC
+
+; The printer is detected when it arrives: the detection waits on this screen.
+[INSTALL_DETECTPRINTER_PROC]
+SCREEN=%SCREEN%\connect.ini
+BEGIN=CONNECT_BEGIN
+DETECTPRINTER_EVENT=CONNECT_DONE
+BACK_EVENT=CONNECT_BACK
+CANCEL_EVENT=DEMO_CANCEL
+
+[CONNECT_BEGIN]
+LET=CONNECT_VARS
+
+[CONNECT_VARS]
+%PRINTERSECTION%=DEMO_PRINTER
+%INFFILES%=%SRC%\res\driver\BRXK100.INF
+
+[CONNECT_DONE]
+END=DONE_PROC
+
+[CONNECT_BACK]
+END=PRINTER_PROC
+
+[DEMO_PRINTER]
+DETECT=MESSAGE
+DEVICE=DEMO_PRINTER_DEVICE
+
+[DEMO_PRINTER_DEVICE]
+INF=%SRC%\res\driver\BRXK100.INF
+DEVICETYPE=PRINTER
+
+; A printer on a port of the user's choice (a network port, a parallel port, a file).
+[PORT_PROC]
+SCREEN=%SCREEN%\port.ini
+BEGIN=PORT_BEGIN
+
+[PORT_BEGIN]
+PORTSELECT=
+IF=PORT_WENT_BACK
+END=PRINTER_PROC
+ENDIF
+ADDPRINTER=DEMO_ADD
+END=DONE_PROC
+
+[PORT_WENT_BACK]
+IF=%LPARAM%,1
+
+[DEMO_ADD]
+PRINTERNAME=Brivane XK-100 series
+PORTNAME=%PORTSELECT%
+DEVICE=DEMO_PRINTER_DEVICE
+
+[DONE_PROC]
+SCREEN=%SCREEN%\done.ini
+FINISH_EVENT=DEMO_CANCEL
 """
 
 WELCOME_SCREEN = r"""[SCREEN]
@@ -427,7 +504,7 @@ EVENT=BACK_EVENT
 [FINISH_BTN]
 CLASS=KELVOR_BUTTON
 AREA=620,10,740,42
-TEXT=`%MESSAGE%;STRING;BUTTON_FINISH`
+TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
 BUTTONCOLOR=BLUE
 BUTTONSIZE=M
 TRANSPARENTCOLOR=FF00FF
@@ -513,6 +590,133 @@ DEFAULTBTN=1
 EVENT=NEXT_EVENT
 """
 
+def button(name, x, text, event, default=False):
+    return """[%s]
+CLASS=KELVOR_BUTTON
+AREA=%d,10,%d,42
+TEXT=`%%MESSAGE%%;STRING;%s`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+%sEVENT=%s
+""" % (name, x, x + 120, text, "DEFAULTBTN=1\n" if default else "", event)
+
+
+def printer_screen(prefix, lines, buttons, extras=()):
+    """A printer screen whose caption, title and text lines are the message keys prefix_CAPTION,
+    prefix_TITLE and prefix_LINE0...; buttons (name, x, text key, event[, default]) in a row;
+    extras (name, section text) are further controls of the body."""
+    names = ",".join(["TITLE"] + ["LINE%d" % i for i in range(lines)] + [e[0] for e in extras])
+    panes = "BODY_PAIN,BUTTON_PAIN" if buttons else "BODY_PAIN"
+    body = """[SCREEN]
+CAPTION=`%%MESSAGE%%;STRING;%s_CAPTION`
+BACKGROUND=BACK
+PAIN=%s
+
+[BACK]
+FILE=%%BITMAP%%\\BG_PRINTER.BMP
+FILLTYPE=STRETCH
+
+[BODY_PAIN]
+AREA=20,80,769,430
+CONTROL=%s
+
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=10,0,700,40
+TEXT=`%%MESSAGE%%;STRING;%s_TITLE`
+FONTSIZE=18
+FONTBOLD=TRUE
+TEXTCOLOR=20,40,90
+""" % (prefix, panes, names, prefix)
+    for i in range(lines):
+        body += """
+[LINE%d]
+CLASS=KELVOR_TEXT
+AREA=10,%d,700,%d
+TEXT=`%%MESSAGE%%;STRING;%s_LINE%d`
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+""" % (i, 60 + 50 * i, 100 + 50 * i, prefix, i)
+    for name, section in extras:
+        body += "\n[%s]\n%s" % (name, section)
+    if buttons:
+        body += "\n[BUTTON_PAIN]\nAREA=20,440,769,500\nCONTROL=%s\n" % ",".join(b[0] for b in buttons)
+    for b in buttons:
+        body += "\n" + button(*b)
+    return body
+
+
+PRINTER_SCREEN = printer_screen("PRINTER", 2, [
+    ("BACK_BTN", 200, "BUTTON_BACK", "BACK_EVENT"), ("CANCEL_BTN", 340, "BUTTON_CANCEL", "CANCEL_EVENT"),
+    ("NETWORK_BTN", 480, "BUTTON_PORT", "NETWORK_EVENT"), ("USB_BTN", 620, "BUTTON_USB", "USB_EVENT", True)])
+# The cable goes into the printer while the screen waits; the animation also arms the main window's
+# answer to an arriving USB device.
+CONNECT_ANIMATION = r"""CLASS=KELVOR_ANIMETION
+AREA=290,150,449,269
+FILE=%SRC%\res\anime\connect\connect.ini
+"""
+CONNECT_SCREEN = printer_screen("CONNECT", 2, [
+    ("BACK_BTN", 480, "BUTTON_BACK", "BACK_EVENT"), ("CANCEL_BTN", 620, "BUTTON_CANCEL", "CANCEL_EVENT")],
+    [("CONNECT_ANIME", CONNECT_ANIMATION)])
+
+CONNECT_FRAMES = 4
+
+
+def connect_frame(path, step):
+    """A printer (the right side) and a USB plug on its cable coming in from the left; in the
+    last frame the plug is in and the printer's light is green."""
+    paper, body, dark = (250, 250, 250), (200, 205, 215), (90, 95, 110)
+    light = (40, 200, 60) if step == CONNECT_FRAMES - 1 else (230, 160, 40)
+    plug_right = 40 + step * 16
+
+    def pixel(x, y):
+        if 95 <= x <= 150 and 25 <= y <= 45:
+            return paper
+        if 85 <= x <= 155 and 45 <= y <= 95:
+            if 140 <= x <= 146 and 52 <= y <= 58:
+                return light
+            if y in (45, 95) or x in (85, 155):
+                return dark
+            return body
+        if 74 <= y <= 78 and x <= plug_right - 12:
+            return (40, 40, 40)
+        if 70 <= y <= 82 and plug_right - 12 < x <= plug_right:
+            return (120, 120, 130)
+        return (245, 243, 235)
+    write_bmp(path, 160, 120, pixel)
+
+
+ANIMATION_INI = """[ANIMATION]
+FILE=FRAMES
+INTERVAL=250
+
+[FRAMES]
+""" + "".join("CONNECT%d.BMP\n" % (n + 1) for n in range(CONNECT_FRAMES))
+PORT_SCREEN = printer_screen("PORT", 1, [])
+DONE_SCREEN = printer_screen("DONE", 1, [("FINISH_BTN", 620, "BUTTON_FINISH", "FINISH_EVENT", True)])
+
+# The driver INF of the demo printer: its model line with the hardware ids it is detected by.
+DEMO_INF = r"""[Version]
+Signature="$Windows NT$"
+Class=Printer
+ClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}
+Provider=%BRIVANE%
+DriverVer=06/01/2024,1.0.0.0
+
+[Manufacturer]
+%BRIVANE%=Brivane,NTx86,NTamd64
+
+[Brivane.NTx86]
+"Brivane XK-100 series"=BRXK100.GPD,USBPRINT\BrivaneXK-100D3A1,BRIVANE_XRLINK\XK100
+
+[Brivane.NTamd64]
+"Brivane XK-100 series"=BRXK100.GPD,USBPRINT\BrivaneXK-100D3A1,BRIVANE_XRLINK\XK100
+
+[Strings]
+BRIVANE="Brivane"
+"""
+
 # The texts of the screens in each language of the medium; every language names every language.
 MESSAGES = {
     "English": {
@@ -542,6 +746,27 @@ MESSAGES = {
         "BUTTON_NEXT": "Next >",
         "BUTTON_BACK": "< Back",
         "BUTTON_FINISH": "Finish",
+        "BUTTON_PORT": "Port...",
+        "BUTTON_USB": "USB",
+        "PRINTER_CAPTION": "Brivane Printer Setup - Printer",
+        "PRINTER_TITLE": "How is your printer connected?",
+        "PRINTER_LINE0": "USB: connect the printer with its cable when the next screen asks for it.",
+        "PRINTER_LINE1": "Port: choose the port of a network or parallel printer from a list.",
+        "CONNECT_CAPTION": "Brivane Printer Setup - Connect",
+        "CONNECT_TITLE": "Connect your printer",
+        "CONNECT_LINE0": "Connect the printer to this computer with a USB cable and turn it on.",
+        "CONNECT_LINE1": "Setup goes on by itself once the printer has been found.",
+        "PORT_CAPTION": "Brivane Printer Setup - Port",
+        "PORT_TITLE": "Add a printer on a port",
+        "PORT_LINE0": "Choose the port of your printer in the list.",
+        "DONE_CAPTION": "Brivane Printer Setup - Done",
+        "DONE_TITLE": "Printer set-up is complete",
+        "DONE_LINE0": "Printer queue: %FRENDLYNAME%",
+        "KVM0005": "< Back",
+        "KVM0006": "Next >",
+        "KVM2021": "Windows is still installing a device. Please wait until it has finished.",
+        "KVM2101": "Printer port",
+        "KVM2102": "Choose the port your printer is connected to.",
     },
     "German": {
         "English": "Englisch",
@@ -570,6 +795,27 @@ MESSAGES = {
         "BUTTON_NEXT": "Weiter >",
         "BUTTON_BACK": "< Zur\u00fcck",
         "BUTTON_FINISH": "Fertig",
+        "BUTTON_PORT": "Anschluss...",
+        "BUTTON_USB": "USB",
+        "PRINTER_CAPTION": "Brivane Druckereinrichtung - Drucker",
+        "PRINTER_TITLE": "Wie ist Ihr Drucker angeschlossen?",
+        "PRINTER_LINE0": "USB: Schlie\u00dfen Sie den Drucker mit dem Kabel an, wenn die n\u00e4chste Seite Sie dazu auffordert.",
+        "PRINTER_LINE1": "Anschluss: W\u00e4hlen Sie den Anschluss eines Netzwerk- oder Paralleldruckers aus einer Liste.",
+        "CONNECT_CAPTION": "Brivane Druckereinrichtung - Anschlie\u00dfen",
+        "CONNECT_TITLE": "Schlie\u00dfen Sie Ihren Drucker an",
+        "CONNECT_LINE0": "Verbinden Sie den Drucker mit einem USB-Kabel mit diesem Computer und schalten Sie ihn ein.",
+        "CONNECT_LINE1": "Die Einrichtung geht von selbst weiter, sobald der Drucker gefunden ist.",
+        "PORT_CAPTION": "Brivane Druckereinrichtung - Anschluss",
+        "PORT_TITLE": "Drucker an einem Anschluss hinzuf\u00fcgen",
+        "PORT_LINE0": "W\u00e4hlen Sie den Anschluss Ihres Druckers in der Liste.",
+        "DONE_CAPTION": "Brivane Druckereinrichtung - Fertig",
+        "DONE_TITLE": "Die Druckereinrichtung ist abgeschlossen",
+        "DONE_LINE0": "Druckerwarteschlange: %FRENDLYNAME%",
+        "KVM0005": "< Zur\u00fcck",
+        "KVM0006": "Weiter >",
+        "KVM2021": "Windows installiert noch ein Ger\u00e4t. Bitte warten Sie, bis es fertig ist.",
+        "KVM2101": "Druckeranschluss",
+        "KVM2102": "W\u00e4hlen Sie den Anschluss, an dem Ihr Drucker angeschlossen ist.",
     },
 }
 
@@ -581,9 +827,14 @@ def message_ini(texts):
 
 
 def main():
+    global ROOT
+    in_place = len(sys.argv) < 2
+    if not in_place:
+        ROOT = os.path.abspath(sys.argv[1])
     bitmaps = os.path.join(ROOT, "res", "bitmap")
     background(os.path.join(bitmaps, "BG_WELCOME.BMP"), (235, 241, 250), (200, 215, 240), (40, 90, 170))
     background(os.path.join(bitmaps, "BG_OPTIONS.BMP"), (240, 248, 240), (205, 230, 210), (30, 120, 80))
+    background(os.path.join(bitmaps, "BG_PRINTER.BMP"), (245, 243, 235), (225, 215, 195), (150, 90, 30))
     for word, colour in BUTTON_STATES.items():
         for piece in "LMR":
             button_piece(os.path.join(bitmaps, "BTN_%s_%s_BLUE_M.BMP" % (piece, word)), piece, colour)
@@ -595,9 +846,21 @@ def main():
     write_ini(os.path.join(ROOT, "res", "screen", "welcome.ini"), WELCOME_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "options.ini"), OPTIONS_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "language.ini"), LANGUAGE_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "printer.ini"), PRINTER_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "connect.ini"), CONNECT_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "port.ini"), PORT_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "done.ini"), DONE_SCREEN)
+    anime = os.path.join(ROOT, "res", "anime", "connect")
+    for n in range(CONNECT_FRAMES):
+        connect_frame(os.path.join(anime, "CONNECT%d.BMP" % (n + 1)), n)
+    write_ini(os.path.join(anime, "connect.ini"), ANIMATION_INI)
+    os.makedirs(os.path.join(ROOT, "res", "driver"), exist_ok=True)
+    with open(os.path.join(ROOT, "res", "driver", "BRXK100.INF"), "w", newline="\r\n") as f:
+        f.write(DEMO_INF)
     for language, texts in MESSAGES.items():
         write_ini(os.path.join(ROOT, "res", "message", language, "message.ini"), message_ini(texts))
-    write_icon(os.path.join(ROOT, "..", "launcher", "shell", "res", "kelvor.ico"))
+    if in_place:
+        write_icon(os.path.join(ROOT, "..", "launcher", "shell", "res", "kelvor.ico"))
 
 
 if __name__ == "__main__":

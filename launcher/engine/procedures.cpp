@@ -20,11 +20,6 @@ std::atomic<DetectionLoop> g_detectionLoop{nullptr};
 
 const wchar_t* const kEndWords[] = {L"END", L"END_CDEJECT", L"REBOOT", L"REBOOT_RERUN", L"REBOOT_RESUME"};
 
-bool KeepsScreen(const std::wstring& result)
-{
-    return result.empty() || result == L"THIS";
-}
-
 // Index of the first procedure line named like the wanted name (any case); -1 when none.
 int FindProcedure(const std::vector<IniLine>& procedures, const std::wstring& name)
 {
@@ -46,10 +41,15 @@ void ShowScreen(CScriptEngine& engine, const std::wstring& screenPath)
     SendToWindow(engine, WM_SCRIPT_SHOWWINDOW, 1);
 }
 
-// Takes the strings of an event off the message and runs the section the procedure names for it.
-// Returns true when the result leaves the screen.
-bool HandleEvent(CScriptEngine& engine, const std::wstring& iniPath, const std::wstring& procedure,
-                 const MSG& msg, std::wstring& result)
+}  // namespace
+
+bool KeepsScreen(const std::wstring& result)
+{
+    return result.empty() || result == L"THIS";
+}
+
+bool RunEventSection(CScriptEngine& engine, const std::wstring& iniPath, const std::wstring& procedure,
+                     const MSG& msg, std::wstring& result)
 {
     const auto* namePtr = reinterpret_cast<const wchar_t*>(msg.wParam);
     const auto* valuePtr = reinterpret_cast<const wchar_t*>(msg.lParam);
@@ -65,8 +65,6 @@ bool HandleEvent(CScriptEngine& engine, const std::wstring& iniPath, const std::
     result = ExecuteAction(engine, iniPath, section);
     return !KeepsScreen(result);
 }
-
-}  // namespace
 
 bool IsEndWord(const std::wstring& word)
 {
@@ -166,7 +164,7 @@ std::wstring RunScreenEvents(const std::wstring& iniPath, const std::wstring& pr
         }
         if (msg.message == WM_ENGINE_QUIT)
             break;
-        if (msg.message == WM_ENGINE_EVENT && HandleEvent(engine, iniPath, procedure, msg, result))
+        if (msg.message == WM_ENGINE_EVENT && RunEventSection(engine, iniPath, procedure, msg, result))
             break;
     }
     return result;

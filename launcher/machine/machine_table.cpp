@@ -88,13 +88,12 @@ BOOL UpdateDriverForDevices(HWND owner, const wchar_t* hardwareId, const wchar_t
     return update(owner, hardwareId, infPath, flags, rebootRequired);
 }
 
-constexpr DWORD kConfigManagerFailure = 0x13;  // CR_FAILURE
-
+// Systems without the function have no pending-installation queue to wait for: idle.
 DWORD WaitNoPendingInstallEvents(DWORD milliseconds)
 {
-    win::UniqueModule library(LoadSystemLibrary(L"cfgmgr32.dll"));
+    win::UniqueModule library(LoadSystemLibrary(L"setupapi.dll"));
     auto wait = Bind<DWORD(WINAPI*)(DWORD)>(library.get(), "CMP_WaitNoPendingInstallEvents");
-    return wait ? wait(milliseconds) : kConfigManagerFailure;
+    return wait ? wait(milliseconds) : WAIT_OBJECT_0;
 }
 
 bool PrintUIEntry(HWND owner, HINSTANCE instance, const wchar_t* command, int show)
@@ -103,8 +102,21 @@ bool PrintUIEntry(HWND owner, HINSTANCE instance, const wchar_t* command, int sh
     auto entry = Bind<void(WINAPI*)(HWND, HINSTANCE, LPCWSTR, int)>(library.get(), "PrintUIEntryW");
     if (!entry)
         return false;
-    entry(owner, instance, command, show);
+    entry(owner, instance ? instance : reinterpret_cast<HINSTANCE>(library.get()), command, show);
     return true;
+}
+
+DWORD FullWaitLength(DWORD milliseconds)
+{
+    return milliseconds;
+}
+
+BOOL WINAPI RealGetVersionEx(OSVERSIONINFOW* info)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return GetVersionExW(info);
+#pragma GCC diagnostic pop
 }
 
 }  // namespace
@@ -143,5 +155,7 @@ MachineTable MachineTable::Real()
     table.updateDriverForPlugAndPlayDevices = UpdateDriverForDevices;
     table.cmpWaitNoPendingInstallEvents = WaitNoPendingInstallEvents;
     table.printUIEntry = PrintUIEntry;
+    table.waitLength = FullWaitLength;
+    table.getVersionEx = RealGetVersionEx;
     return table;
 }

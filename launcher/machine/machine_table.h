@@ -55,12 +55,22 @@ struct MachineTable {
                                         wchar_t* user, ULONG userChars, wchar_t* password, ULONG passwordChars,
                                         BOOL* save, DWORD flags);
     // Driver installation for a plug-and-play hardware id (newdev) and the wait for pending device
-    // installations (cfgmgr32, a CR_* code).
+    // installations (setupapi): WAIT_OBJECT_0 when none are pending, and when the function is
+    // missing (Wine's always answers WAIT_OBJECT_0).
     BOOL (*updateDriverForPlugAndPlayDevices)(HWND owner, const wchar_t* hardwareId, const wchar_t* infPath,
                                               DWORD flags, BOOL* rebootRequired);
     DWORD (*cmpWaitNoPendingInstallEvents)(DWORD milliseconds);
     // The printer set-up user interface (printui); false when the library or entry is missing.
+    // A null instance passes printui's own module handle, as its callers do.
     bool (*printUIEntry)(HWND owner, HINSTANCE instance, const wchar_t* command, int show);
+
+    // The length of a wait counted on the tick count rather than slept (the printer detection's
+    // tick and the script's timer, retry delays that a stop of the engine must end): the
+    // milliseconds asked for by default; tests shorten them.
+    DWORD (*waitLength)(DWORD milliseconds);
+    // The running Windows version (GetVersionExW): Wine reports one version per prefix, so the
+    // paths of other versions are reached through this entry.
+    BOOL(WINAPI* getVersionEx)(OSVERSIONINFOW* info);
 
     static MachineTable Real();
 };

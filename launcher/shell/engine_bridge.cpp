@@ -11,6 +11,8 @@
 #include "language_variables.h"
 #include "launcher_ini.h"
 #include "macro_expand.h"
+#include "port_select.h"
+#include "printer_actions.h"
 #include "script_engine.h"
 #include "shell_state.h"
 #include "startup_variables.h"
@@ -65,6 +67,12 @@ void SetVarInt(const wchar_t* name, int value)
         SetVariableMacroInt(name, value);
 }
 
+void ShowPortSelect(HWND owner, HINSTANCE resources)
+{
+    if (CScriptEngine* e = GetScriptEngine())
+        ShowPortSelectDialog(*e, owner, resources);
+}
+
 std::wstring GetVarText(const wchar_t* name)
 {
     return GetScriptEngine() ? GetVariableMacroChar(std::wstring(name)) : std::wstring();
@@ -107,6 +115,7 @@ bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_
     }
     RegisterActions();
     RegisterDownloadActions();
+    RegisterPrinterActions();
     return g_engine->Start(iniPath, window, instance, rerunPath ? rerunPath : L"", hooks);
 }
 

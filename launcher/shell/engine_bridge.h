@@ -15,6 +15,8 @@ std::wstring ReadKey(const wchar_t* file, const wchar_t* section, const wchar_t*
 // A condition section of the screen file being built, or the literals TRUE and FALSE.
 bool ScreenCondition(const std::wstring& value);
 bool PostEvent(const wchar_t* name, const wchar_t* value);
+// The printer-port dialog of PORTSELECT, its answer left in the engine's variables.
+void ShowPortSelect(HWND owner, HINSTANCE resources);
 int GetVarInt(const wchar_t* name);
 void SetVarInt(const wchar_t* name, int value);
 std::wstring GetVarText(const wchar_t* name);

@@ -254,9 +254,11 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         DeleteCheckDirAndRebootInfo();
         return 0;
     case WM_SCRIPT_PORTSELECT:
+        engine::ShowPortSelect(window, s.instance);
+        return 0;
     case WM_SCRIPT_CREATEDLDLG:
     case WM_SCRIPT_DESTROYDLDLG:
-        return 0;  // the port dialog and the download window are not part of this program yet
+        return 0;  // the download window is not part of this program yet
     default:
         handled = OnChildWindowRequest(message, wParam, lParam);
         return 0;

@@ -71,8 +71,23 @@ TEST(MachineTable, OptionalLibrariesAreLoadedByName)
 {
     DWORD flags = 0;
     EXPECT_TRUE(Machine().internetGetConnectedState(&flags));
-    EXPECT_EQ(0u, Machine().cmpWaitNoPendingInstallEvents(0)) << "CR_SUCCESS";
     EXPECT_TRUE(Machine().printUIEntry(nullptr, GetModuleHandleW(nullptr), L"/?", SW_HIDE));
+    EXPECT_TRUE(Machine().printUIEntry(nullptr, nullptr, L"/?", SW_HIDE));
+}
+
+// No pending installation, and no function to ask, both mean idle.
+TEST(MachineTable, PendingInstallationsAreWaitedForThroughSetupApi)
+{
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), Machine().cmpWaitNoPendingInstallEvents(0));
+}
+
+TEST(MachineTable, WaitsAndTheVersionAreTheRealOnesByDefault)
+{
+    EXPECT_EQ(5000u, Machine().waitLength(5000));
+    OSVERSIONINFOW info = {sizeof info};
+    ASSERT_TRUE(Machine().getVersionEx(&info));
+    EXPECT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
+    EXPECT_GE(info.dwMajorVersion, 5u);
 }
 
 }  // namespace

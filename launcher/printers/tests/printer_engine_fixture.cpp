@@ -1,0 +1,184 @@
+#include "printer_engine_fixture.h"
+
+#include <mutex>
+
+#include "engine_protocol.h"
+#include "fake_device.h"
+#include "print_setup.h"
+#include "action_registry.h"
+#include "printer_actions.h"
+#include "variables.h"
+
+namespace printertest {
+namespace {
+
+struct MachineState {
+    std::mutex lock;
+    MachineRecord record;
+    bool pending = false;
+    bool printUiMissing = false;
+    WindowsVersion version{6, 1};
+    std::vector<std::wstring> extraQueues;
+    DWORD waitDivisor = 50;
+};
+
+MachineState& State()
+{
+    static MachineState state;
+    return state;
+}
+
+bool TestPrintUiEntry(HWND, HINSTANCE, const wchar_t* arguments, int)
+{
+    MachineState& state = State();
+    std::vector<std::wstring> extra;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.record.printUiArguments.push_back(arguments);
+        if (state.printUiMissing)
+            return false;
+        extra.swap(state.extraQueues);
+    }
+    printsetup::PrinterSetupRequest request;
+    if (!printsetup::ParsePrinterSetupArguments(arguments, request))
+        return true;
+    if (extra.empty()) {
+        printsetup::InstallPrinterQueue(request);
+        return true;
+    }
+    for (const std::wstring& name : extra) {
+        request.name = name;
+        printsetup::InstallPrinterQueue(request);
+    }
+    return true;
+}
+
+BOOL TestUpdateDriver(HWND, const wchar_t* hardwareId, const wchar_t* infPath, DWORD, BOOL*)
+{
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        State().record.driverUpdates.emplace_back(hardwareId, infPath);
+    }
+    return printsetup::UpdateDeviceDriver(hardwareId, infPath) == ERROR_SUCCESS;
+}
+
+DWORD TestWaitNoPendingInstallEvents(DWORD)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().pending ? WAIT_TIMEOUT : WAIT_OBJECT_0;
+}
+
+BOOL WINAPI TestGetVersionEx(OSVERSIONINFOW* info)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    info->dwMajorVersion = State().version.major;
+    info->dwMinorVersion = State().version.minor;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    return TRUE;
+}
+
+DWORD TestWaitLength(DWORD requested)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().record.waits.push_back(requested);
+    return requested / State().waitDivisor;
+}
+
+void ResetState()
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().record = MachineRecord();
+    State().pending = false;
+    State().printUiMissing = false;
+    State().version = {6, 1};
+    State().extraQueues.clear();
+    State().waitDivisor = 50;
+}
+
+}  // namespace
+
+TestPrinterMachine::TestPrinterMachine()
+{
+    ResetState();
+    scope_->printUIEntry = TestPrintUiEntry;
+    scope_->updateDriverForPlugAndPlayDevices = TestUpdateDriver;
+    scope_->cmpWaitNoPendingInstallEvents = TestWaitNoPendingInstallEvents;
+    scope_->getVersionEx = TestGetVersionEx;
+    scope_->waitLength = TestWaitLength;
+}
+
+TestPrinterMachine::~TestPrinterMachine() = default;
+
+MachineRecord TestPrinterMachine::Record() const
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().record;
+}
+
+void TestPrinterMachine::SetInstallationsPending(bool pending)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().pending = pending;
+}
+
+void TestPrinterMachine::SetWindowsVersion(DWORD major, DWORD minor)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().version = {major, minor};
+}
+
+void TestPrinterMachine::SetPrintUiMissing(bool missing)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().printUiMissing = missing;
+}
+
+void TestPrinterMachine::SetExtraQueues(std::vector<std::wstring> names)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().extraQueues = std::move(names);
+}
+
+void TestPrinterMachine::SetWaitDivisor(DWORD divisor)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().waitDivisor = divisor ? divisor : 1;
+}
+
+ScriptRun::ScriptRun() : ini_(dir_.file(L"Kelvor4.ini"))
+{
+    RegisterActions();
+    RegisterPrinterActions();
+}
+
+ScriptRun::~ScriptRun()
+{
+    engine_.Stop();
+}
+
+void ScriptRun::Start(const std::wstring& script, std::function<void(CScriptEngine&)> before)
+{
+    testsupport::WriteUtf16Ini(ini_, script);
+    engine_.NotifyInterfaceIdle();
+    EngineHooks hooks;
+    hooks.initVariables = [this, before](CScriptEngine& engine) {
+        engine.Variables().SetString(L"DIR", dir_.path());
+        if (before)
+            before(engine);
+    };
+    engine_.Start(ini_, window_.hwnd(), GetModuleHandleW(nullptr), L"", std::move(hooks));
+}
+
+bool ScriptRun::WaitForEnd(DWORD milliseconds)
+{
+    return window_.WaitFor(WM_SCRIPT_END, milliseconds);
+}
+
+std::wstring ScriptRun::Var(const std::wstring& name)
+{
+    std::wstring value;
+    engine_.Variables().Lookup(name, value);
+    return value;
+}
+
+}  // namespace printertest
