@@ -51,6 +51,25 @@ void CALLBACK DetectTimerProc(HWND, UINT, UINT_PTR id, DWORD time)
         PostThreadMessageW(engine->ThreadId(), WM_ENGINE_TIMER, id, time);
 }
 
+BOOL CALLBACK AnswerMessageBox(HWND window, LPARAM)
+{
+    wchar_t kind[16] = {};
+    if (GetClassNameW(window, kind, 16) && wcscmp(kind, L"#32770") == 0)
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+// The modal loop of a message box drops the engine's quit message: while the box is open, a timer
+// watches the stop request and answers the box, so a stop never waits for the user.
+void CALLBACK CloseBoxOnStop(HWND, UINT, UINT_PTR, DWORD)
+{
+    CScriptEngine* engine = g_timerEngine.load();
+    if (engine && engine->QuitRequested())
+        EnumThreadWindows(GetCurrentThreadId(), AnswerMessageBox, 0);
+}
+
+constexpr DWORD kStopWatchInterval = 100;
+
 class DeviceSet {
 public:
     DeviceSet(const SetupApi& api, HDEVINFO set) : api_(api), set_(set) {}
@@ -206,7 +225,9 @@ void DetectionRun::WarnWhenInstallationsPending()
     UINT style = MB_OK | MB_ICONEXCLAMATION;
     if (engine_.Variables().GetInt(L"RTLREADING") == 1)
         style |= MB_RTLREADING | MB_RIGHT;
+    const UINT_PTR stopWatch = SetTimer(nullptr, 0, kStopWatchInterval, CloseBoxOnStop);
     MessageBoxW(engine_.MainWindow(), text.c_str(), caption.c_str(), style);
+    KillTimer(nullptr, stopWatch);
 }
 
 void DetectionRun::ReadDeviceLists()

@@ -264,4 +264,22 @@ TEST_F(DetectLoopTest, PendingInstallationsOnWindowsXpAreAnnounced)
     EXPECT_TRUE(testsupport::WaitUntil(loopTimerArmed, kStepWait));
 }
 
+TEST_F(DetectLoopTest, StoppingTheEngineClosesTheAnnouncement)
+{
+    machine_.SetInstallationsPending(true);
+    machine_.SetWindowsVersion(5, 1);
+    run_.Start(DetectScript(L"DEV_PRN"), [](CScriptEngine& engine) {
+        engine.Variables().SetString(L"TASKBARTITLE", L"KV detect stop test");
+    });
+    HWND box = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (box = FindWindowW(L"#32770", L"KV detect stop test")) != nullptr; },
+                                       kStepWait));
+    LogCapture log;
+    const DWORD start = GetTickCount();
+    run_.engine().Stop();
+    EXPECT_LT(GetTickCount() - start, 2500u);
+    EXPECT_FALSE(log.Contains(L"Thread is terminated"));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
+}
+
 }  // namespace
