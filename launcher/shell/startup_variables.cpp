@@ -82,21 +82,36 @@ std::vector<ListedLanguage> ReadListedLanguages(CScriptEngine& engine)
     return languages;
 }
 
+struct UiLanguageCandidates {
+    std::vector<std::wstring> ids;
+    bool preferred = false;  // the thread's preferred UI languages, whose walk is logged
+};
+
 // From Vista on the thread's preferred UI languages, in order; before, the system's UI language.
-std::vector<std::wstring> UiLanguageCandidates(CScriptEngine& engine)
+UiLanguageCandidates ReadUiLanguageCandidates(CScriptEngine& engine)
 {
     const auto preferred = ProcAddress<GetThreadPreferredUILanguagesFn>(GetModuleHandleW(L"kernel32.dll"),
                                                                          "GetThreadPreferredUILanguages");
+    UiLanguageCandidates candidates;
     if (VistaOrLater(engine) && preferred != nullptr) {
+        candidates.preferred = true;
         std::vector<wchar_t> list(kPreferredChars + 2, L'\0');
         ULONG count = 0;
         ULONG chars = kPreferredChars;
         if (preferred(MUI_LANGUAGE_ID | MUI_MERGE_USER_FALLBACK, &count, list.data(), &chars))
-            return SplitMultiSz(list.data(), kPreferredChars);
-        KVDebugLog(L"GetThreadPreferredUILanguages failed:%lu", GetLastError());
-        return {};
+            candidates.ids = SplitMultiSz(list.data(), kPreferredChars);
+        else
+            KVDebugLog(L"GetThreadPreferredUILanguages failed:%lu", GetLastError());
+        return candidates;
     }
-    return {Hex4(GetSystemDefaultUILanguage(), false)};
+    candidates.ids = {Hex4(GetSystemDefaultUILanguage(), false)};
+    return candidates;
+}
+
+void LogPreferredLanguage(const std::wstring& text, int position, LANGID id)
+{
+    KVDebugLog(L"LANG:%ls:%d", text.c_str(), position);
+    KVDebugLog(L"CHANGED:%04x", id);
 }
 
 void SetLanguageIds(CScriptEngine& engine, LANGID chosen)
@@ -242,12 +257,10 @@ void SelectUiLanguage(CScriptEngine& engine, const std::wstring& source)
 LANGID MatchUiLanguage(CScriptEngine& engine, std::wstring& name)
 {
     const std::wstring cdType = engine.IniCache().GetString(engine.IniPath(), L"KELVOR", L"CDTYPE");
-    const UiLanguageChoice choice = ChooseUiLanguage(
-        ReadListedLanguages(engine), UiLanguageCandidates(engine), cdType,
-        [](const std::wstring& text, int position, LANGID id) {
-            KVDebugLog(L"LANG:%ls:%d", text.c_str(), position);
-            KVDebugLog(L"CHANGED:%04x", id);
-        });
+    const UiLanguageCandidates candidates = ReadUiLanguageCandidates(engine);
+    const UiLanguageChoice choice =
+        ChooseUiLanguage(ReadListedLanguages(engine), candidates.ids, cdType,
+                         candidates.preferred ? LogPreferredLanguage : UiLanguageWalk());
     engine.Variables().SetInt(L"SELECTED_LANG", choice.index);
     name = choice.name;
     return choice.id;

@@ -37,7 +37,7 @@ std::vector<std::wstring> SplitMultiSz(const wchar_t* list, size_t chars)
 
 UiLanguageChoice ChooseUiLanguage(const std::vector<ListedLanguage>& languages,
                                   const std::vector<std::wstring>& candidates, const std::wstring& cdType,
-                                  const std::function<void(const std::wstring&, int, LANGID)>& walked)
+                                  const UiLanguageWalk& walked)
 {
     UiLanguageChoice choice;
     for (size_t position = 0; position < candidates.size(); ++position) {

@@ -25,10 +25,12 @@ struct UiLanguageChoice {
     LANGID id = 1033;    // the id that chose it
 };
 
+// Sees each candidate text with its position and id as it is tried.
+using UiLanguageWalk = std::function<void(const std::wstring&, int, LANGID)>;
+
 // Walks the candidate UI languages (hexadecimal id texts) in order; the first one that a listed
 // language serves wins. Without a fit the medium's own language is taken: "Japanese" for a
-// medium type beginning with "JCD", else "English", with index 0 and id 1033. `walked` sees each
-// candidate text with its position and id as it is tried.
+// medium type beginning with "JCD", else "English", with index 0 and id 1033.
 UiLanguageChoice ChooseUiLanguage(const std::vector<ListedLanguage>& languages,
                                   const std::vector<std::wstring>& candidates, const std::wstring& cdType,
-                                  const std::function<void(const std::wstring&, int, LANGID)>& walked = {});
+                                  const UiLanguageWalk& walked = {});

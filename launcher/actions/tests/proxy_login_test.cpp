@@ -10,6 +10,7 @@
 #include "credential_prompt_driver.h"
 #include "engine_protocol.h"
 #include "action_registry.h"
+#include "machine_table.h"
 #include "medium_engine.h"
 #include "proxy_login.h"
 
@@ -21,6 +22,12 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"Proxy login of the medium";
 constexpr wchar_t kPassword[] = L"s3cret-Pa55";
+
+// A prompt that the system refuses to show, leaving what it was given as it was.
+DWORD RefusedPrompt(CREDUI_INFOW*, const wchar_t*, DWORD, wchar_t*, ULONG, wchar_t*, ULONG, BOOL*, DWORD)
+{
+    return ERROR_INVALID_FLAGS;
+}
 
 // A hidden top-level window that stands in for the main window: the owner of the prompt, and the
 // receiver of the requests to hide and show it.
@@ -137,6 +144,28 @@ TEST_F(ProxyLoginTest, CancelledPromptKeepsTheLogin)
     EXPECT_EQ(L"earlier", m.Var(L"PXUID"));
     EXPECT_EQ(L"earlier-password", m.Var(L"PXPSD"));
     EXPECT_TRUE(log.Contains(L"Get Proxy Canceled"));
+}
+
+TEST_F(ProxyLoginTest, FailedPromptKeepsTheLoginAndLeavesNothingToConfirm)
+{
+    enginetest::LogCapture log;
+    m.Set(L"PXUID", L"earlier");
+    m.Set(L"PXPSD", L"earlier-password");
+    {
+        MachineSeam::Override machine;
+        machine->credUIPromptForCredentials = RefusedPrompt;
+        m.Run(L"GET");
+    }
+    EXPECT_EQ(L"0", m.Var(L"GETPXRESULT"));
+    EXPECT_EQ(L"earlier", m.Var(L"PXUID"));
+    EXPECT_EQ(L"earlier-password", m.Var(L"PXPSD"));
+    EXPECT_TRUE(log.Contains(L"Get Proxy Failed")) << log.Text();
+    EXPECT_FALSE(log.Contains(L"Get Proxy Canceled"));
+    EXPECT_EQ((std::vector<WPARAM>{0, 1}), owner.shows);
+    // The save box starts ticked, but the credential store holds no entered login to keep.
+    m.Run(L"CONFIRM");
+    EXPECT_TRUE(log.Contains(L"No Proxy Info for confirm")) << log.Text();
+    EXPECT_EQ(0, svtest::StoredProxyLogins());
 }
 
 TEST_F(ProxyLoginTest, SavedLoginLoadsWithoutAPrompt)

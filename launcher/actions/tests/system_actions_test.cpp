@@ -159,6 +159,21 @@ TEST_F(ArbitrateTest, NewestVersionReachesEveryReplacementOfOneTarget)
     }
 }
 
+TEST_F(ArbitrateTest, ProtectedOlderFileIsReplacedAndBothLoseTheirProtection)
+{
+    const std::string newBytes = Bytes(new_);
+    ASSERT_TRUE(SetFileAttributesW(old_.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(new_.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const std::wstring target = dir_.file(L"app.dll");
+    WritePending({Nt(new_), Nt(target), Nt(old_), Nt(target)});
+    ArbitratePendingRenames(HKEY_CURRENT_USER, key_.c_str());
+    EXPECT_EQ(newBytes, Bytes(old_)) << "a read-only older file is replaced as well";
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesW(old_.c_str()));
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesW(new_.c_str()));
+    SetFileAttributesW(old_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(new_.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(ArbitrateTest, LeavesOtherTargetsAndUnversionedFilesAlone)
 {
     const std::string oldBytes = Bytes(old_);

@@ -49,4 +49,27 @@ TEST(KelvorLocale, UnlistedJapaneseFallsBackToTheJapaneseMedium)
     EXPECT_EQ(L"0409", medium.Value(L"KELVORLANGID_SMALL"));
 }
 
+// English for any country, so that the chosen id is the user's own, with letters in it.
+TEST(KelvorLocale, AustralianEnglishWritesIdsInBothCases)
+{
+    ASSERT_EQ(0x0C09, GetUserDefaultUILanguage()) << "runs in the locale en_AU";
+    RecordingMedium medium;
+    medium.WriteScript(L"OS=OS_7\nLANGUAGE=English,German\nCDTYPE=UCD1\n", L"",
+                       {L"LANG", L"SELECTED_LANG", L"RESIDENCE", L"USERLANGID", L"UILANGID", L"DEFAULTUILANGID",
+                        L"SYSTEMLOCAL", L"KELVORLANGID_LARGE", L"KELVORLANGID_SMALL"},
+                       L"[OS_7]\nTYPE=NT\nFROM=6,1,0\nTO=6,1,99999\nNAME=WinVista7\n"
+                       L"[English]\nLANGID=9\nLANGSUBID=0\n[German]\nLANGID=7\nLANGSUBID=0\n");
+    medium.WriteFile(L"res\\message\\English\\message.ini", L"[STRING]\nEnglish=English\nGerman=German\n");
+    ASSERT_TRUE(medium.Run());
+    EXPECT_EQ(L"English", medium.Value(L"LANG"));
+    EXPECT_EQ(L"0", medium.Value(L"SELECTED_LANG"));
+    EXPECT_EQ(L"oceania", medium.Value(L"RESIDENCE"));
+    EXPECT_EQ(L"0c09", medium.Value(L"USERLANGID"));
+    EXPECT_EQ(L"0C09", medium.Value(L"UILANGID"));
+    EXPECT_EQ(L"0C09", medium.Value(L"DEFAULTUILANGID"));
+    EXPECT_EQ(L"0C09", medium.Value(L"SYSTEMLOCAL"));
+    EXPECT_EQ(L"0C09", medium.Value(L"KELVORLANGID_LARGE"));
+    EXPECT_EQ(L"0c09", medium.Value(L"KELVORLANGID_SMALL"));
+}
+
 }  // namespace

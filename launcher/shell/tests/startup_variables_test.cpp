@@ -11,6 +11,8 @@
 #include "start_media.h"
 #include "startup_variables.h"
 #include "machine_table.h"
+#include "scratch_key.h"
+#include "win_handles.h"
 #include "wine_prefix.h"
 
 using svtest::MediumEngine;
@@ -100,8 +102,38 @@ TEST_F(StartVariablesTest, MediumSystemAndLanguage)
     EXPECT_EQ(L"0409", m.Var(L"SYSTEMLOCAL"));
     EXPECT_EQ(L"1", m.Var(L"PROXY_XML"));
     EXPECT_EQ(L"0", m.Var(L"DOTNET_PREINSTALLED"));
+    EXPECT_EQ(L"1", m.Var(L"SUB_LANGID"));
     EXPECT_TRUE(log.Contains(L"  MUI is:0409")) << log.Text();
     EXPECT_TRUE(log.Contains(L"  FixedLang:English"));
+    for (const wchar_t* line : {L"  GetUserDefaultLangID:0409", L"  RESIDENCE:america", L"  GetUserDefaultUILanguage:0409",
+                                L"  GetSystemDefaultUILanguage:0409", L"  GetSystemDefaultLangID:0409"})
+        EXPECT_TRUE(log.Contains(line)) << line;
+}
+
+// The walk through the preferred UI languages is logged; the system's UI language that a system
+// before Vista offers instead is tried without those lines.
+TEST_F(StartVariablesTest, OnlyThePreferredLanguageWalkIsLogged)
+{
+    struct Case {
+        const wchar_t* osName;
+        bool walkLogged;
+    };
+    for (const Case& c : {Case{L"WinVista7", true}, Case{L"Win7Classic", false}}) {
+        MediumEngine medium;
+        std::wstring ini = kLauncherIni;
+        ini.replace(ini.find(L"NAME=WinVista7"), 14, std::wstring(L"NAME=") + c.osName);
+        medium.WriteLauncherIni(ini);
+        enginetest::LogCapture log;
+        EngineHooks hooks;
+        hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
+        medium.Start(std::move(hooks));
+        EXPECT_EQ(c.osName, medium.Var(L"OS"));
+        EXPECT_EQ(L"English", medium.Var(L"LANG")) << c.osName;
+        EXPECT_EQ(L"0409", medium.Var(L"KELVORLANGID_LARGE")) << c.osName;
+        EXPECT_EQ(c.walkLogged, log.Contains(L"LANG:0409:0")) << c.osName << "\n" << log.Text();
+        EXPECT_EQ(c.walkLogged, log.Contains(L"CHANGED:0409")) << c.osName;
+        EXPECT_TRUE(log.Contains(L"  MUI is:0409")) << c.osName;
+    }
 }
 
 TEST_F(StartVariablesTest, ScreenFoldersAndRights)
@@ -239,6 +271,59 @@ TEST(StartVariablesOnDrive, VolumeLabelNamesTheParameterKey)
         EXPECT_EQ(medium, engine.Variables().GetString(L"SRC"));
         EXPECT_EQ(c.name, engine.Variables().GetString(L"VOLUMELABEL"));
         EXPECT_EQ(std::wstring(L"SOFTWARE\\BRIVANE\\KELVOR4\\") + c.name, engine.Variables().GetString(L"PARAM_REG"));
+    }
+}
+
+// HKEY_LOCAL_MACHINE of this process redirected into a scratch key for the life of the object.
+class MachineRootInScratchKey {
+public:
+    MachineRootInScratchKey()
+    {
+        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(scratch_.root(), scratch_.path().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, root_.put(), nullptr));
+        EXPECT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_LOCAL_MACHINE, root_.get()));
+    }
+    ~MachineRootInScratchKey() { RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr); }
+    HKEY get() const { return root_.get(); }
+
+private:
+    testsupport::ScratchKey scratch_{L"DotNet"};
+    win::UniqueKey root_;
+};
+
+TEST(StartVariablesDotNet, InstallValueOneUnderFullOrClient)
+{
+    struct Case {
+        const wchar_t* edition;  // null: no framework key at all
+        DWORD type;
+        DWORD value;
+        const wchar_t* preinstalled;
+    };
+    const Case cases[] = {
+        {nullptr, REG_DWORD, 0, L"0"},
+        {L"Full", REG_DWORD, 1, L"1"},
+        {L"Client", REG_DWORD, 1, L"1"},
+        {L"Full", REG_DWORD, 0, L"0"},
+        {L"Full", REG_DWORD, 2, L"0"},
+        {L"Client", REG_SZ, 1, L"0"},  // a text is no install flag
+    };
+    for (const Case& c : cases) {
+        MachineRootInScratchKey machine;
+        if (c.edition != nullptr) {
+            const std::wstring key = std::wstring(L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\") + c.edition;
+            win::UniqueKey framework;
+            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(machine.get(), key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                                     framework.put(), nullptr));
+            const std::wstring text = std::to_wstring(c.value);
+            const BYTE* data = c.type == REG_DWORD ? reinterpret_cast<const BYTE*>(&c.value)
+                                                   : reinterpret_cast<const BYTE*>(text.c_str());
+            const DWORD bytes = c.type == REG_DWORD ? sizeof c.value : DWORD((text.size() + 1) * sizeof(wchar_t));
+            ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(framework.get(), L"Install", 0, c.type, data, bytes));
+        }
+        MediumEngine m;
+        SetDotNetVariable(m.engine);
+        EXPECT_EQ(c.preinstalled, m.Var(L"DOTNET_PREINSTALLED"))
+            << (c.edition ? c.edition : L"none") << " type " << c.type << " value " << c.value;
     }
 }
 
