@@ -115,9 +115,124 @@ def write_icon(path):
         f.write(header + entry + image)
 
 
-LAUNCHER_INI = r"""; Demo medium of the setup launcher: a language choice and two screens in English and German,
-; every skinned control kind; then the printer: plugged in through USB (detected as it arrives) or
-; on a port chosen from the spooler's list.
+def write_multi_icon(path, images):
+    """An icon file with one opaque 32-bit image per (size, pixel function)."""
+    header = struct.pack("<HHH", 0, 1, len(images))
+    entries, bodies = b"", b""
+    offset = 6 + 16 * len(images)
+    for size, pixel in images:
+        pixels = bytearray()
+        for y in range(size - 1, -1, -1):
+            for x in range(size):
+                r, g, b = pixel(x, y, size)
+                pixels += bytes((b, g, r, 255))
+        mask = b"\0" * (((size + 31) // 32) * 4 * size)
+        info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+        body = info + pixels + mask
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(body), offset)
+        offset += len(body)
+        bodies += body
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + entries + bodies)
+
+
+def check_box_icon(on):
+    def pixel(x, y, size):
+        if x in (1, size - 2) and 1 <= y <= size - 2 or y in (1, size - 2) and 1 <= x <= size - 2:
+            return (30, 60, 130)
+        if x in (0, size - 1) or y in (0, size - 1):
+            return (255, 255, 255)
+        # A tick from the lower left up to the right.
+        if on and (abs(y - (x + 4)) <= 1 and 3 <= x <= 6 or abs(y - (17 - x)) <= 1 and 6 <= x <= 12):
+            return (20, 130, 40)
+        return (255, 255, 255)
+    return pixel
+
+
+def printer_icon(x, y, size):
+    """A printer: grey body, white paper on top, a green light."""
+    u = size / 16.0
+    if 4 * u <= x < 12 * u and 1 * u <= y < 6 * u:
+        return (255, 255, 255) if x not in (int(4 * u), int(12 * u) - 1) else (120, 120, 120)
+    if 1 * u <= x < 15 * u and 6 * u <= y < 12 * u:
+        if 11 * u <= x < 13 * u and 7 * u <= y < 9 * u:
+            return (40, 200, 60)
+        return (90, 100, 120)
+    if 4 * u <= x < 12 * u and 12 * u <= y < 15 * u:
+        return (255, 255, 255)
+    return (235, 241, 250)
+
+
+def check_mark(path):
+    """The step progress's check mark: green on magenta (transparent)."""
+    def pixel(x, y):
+        if abs(y - (x + 3)) <= 1 and 1 <= x <= 4 or abs(y - (12 - x)) <= 1 and 4 <= x <= 10:
+            return (30, 170, 60)
+        return MAGENTA
+    write_bmp(path, 12, 12, pixel)
+
+
+def logo(path):
+    """The maker's band: a blue ribbon with a lighter wave, stretched over its AREA."""
+    def pixel(x, y):
+        wave = 10 + int(6 * ((x % 40) / 20.0 - 1) ** 2)
+        return (255, 255, 255) if abs(y - wave) <= 1 else (40, 90, 170) if y < 16 else (70, 140, 230)
+    write_bmp(path, 120, 32, pixel)
+
+
+def animation_frames(folder):
+    """Eight frames of a sheet of paper moving through a printer, 64 by 40, and the INI that plays
+    them every 150 milliseconds."""
+    names = []
+    for n in range(8):
+        def pixel(x, y, n=n):
+            if 8 <= x < 56 and 14 <= y < 30:
+                return (90, 100, 120)
+            top = 2 + n * 4
+            if 18 <= x < 46 and top <= y < top + 10 and not (14 <= y < 30):
+                return (255, 255, 255)
+            if 18 <= x < 46 and top <= y < top + 10:
+                return (200, 205, 215)
+            return (235, 241, 250)
+        name = "frame%d.bmp" % (n + 1)
+        write_bmp(os.path.join(folder, name), 64, 40, pixel)
+        names.append(name)
+    write_ini(os.path.join(folder, "printing.ini"),
+              "[ANIMATION]\nFILE=FRAMES\nINTERVAL=150\n[FRAMES]\n; one sheet through the printer\n" +
+              "\n".join(names) + "\n")
+
+
+LICENCES = {
+    "English": r"""{\rtf1\ansi\deff0{\fonttbl{\f0 Tahoma;}}\fs18
+{\b Licence agreement for the Brivane printer software}\par\par
+This demo medium installs nothing. The text stands for the licence that a real medium shows 
+before its software is installed.\par\par
+{\b 1. Use.} You may use the software with the printers of the maker.\par
+{\b 2. Copies.} You may keep one copy of the software for safe keeping.\par
+{\b 3. No warranty.} The software is provided as it is.\par\par
+Scroll down to read the whole agreement, then accept it below to continue.\par
+\par Line for scrolling.\par Line for scrolling.\par Line for scrolling.\par Line for scrolling.\par 
+Line for scrolling.\par Line for scrolling.\par End of the agreement.\par}
+""",
+    "German": r"""{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0 Tahoma;}}\fs18
+{\b Lizenzvertrag f\'fcr die Brivane Druckersoftware}\par\par
+Dieses Vorf\'fchrmedium installiert nichts. Der Text steht f\'fcr den Lizenzvertrag, den ein 
+echtes Medium vor der Installation zeigt.\par\par
+{\b 1. Nutzung.} Sie d\'fcrfen die Software mit den Druckern des Herstellers nutzen.\par
+{\b 2. Kopien.} Sie d\'fcrfen eine Sicherungskopie behalten.\par
+{\b 3. Keine Gew\'e4hr.} Die Software wird so geliefert, wie sie ist.\par\par
+Lesen Sie den ganzen Vertrag und stimmen Sie unten zu, um fortzufahren.\par
+\par Zeile zum Bl\'e4ttern.\par Zeile zum Bl\'e4ttern.\par Zeile zum Bl\'e4ttern.\par 
+Zeile zum Bl\'e4ttern.\par Ende des Vertrags.\par}
+""",
+}
+
+
+LAUNCHER_INI = r"""; Demo medium of the setup launcher in English and German: a language choice, a welcome, a
+; licence to accept, the setup type, the items to install and the folder (every control kind);
+; then the printer: plugged in through USB (detected as it arrives) or on a port chosen from the
+; spooler's list.
 [KELVOR]
 SCRIPT=DEMO_SCRIPT
 IMECTRL=0
@@ -168,7 +283,10 @@ ZKSLANG=DE
 [DEMO_SCRIPT]
 LANGUAGE_PROC=
 WELCOME_PROC=
+LICENCE_PROC=
 OPTIONS_PROC=
+ITEMS_PROC=
+FOLDER_PROC=
 PRINTER_PROC=
 INSTALL_DETECTPRINTER_PROC=
 PORT_PROC=
@@ -200,10 +318,42 @@ AGREE_EVENT=WELCOME_AGREE
 LET=DEMO_DEFAULTS
 DISKSPACE=%SYSDRIVE%
 
+; The items of the item screen: text, reading, whether the user may change it, whether it is
+; chosen, size in MB and tooltip. The first row follows the setup type (typical: always chosen).
 [DEMO_DEFAULTS]
 %AGREED%=0
+%LICENCE_OK%=0
 %SETUPTYPE%=TYPICAL
+%InstallFlow%=Typical
 %SHORTCUT%=1
+%INSTALLDIR%=C:\Program Files\Brivane Demo
+%GROUP%=0
+%DRIVER.TEXT%=`%MESSAGE%;STRING;ITEM_DRIVER`
+%DRIVER.CANSELECT%=1
+%DRIVER.SELECT%=1
+%DRIVER.SIZE%=48
+%DRIVER.TOOLTIP%=`%MESSAGE%;STRING;TIP_DRIVER`
+%MORDEX.TEXT%=`%MESSAGE%;STRING;ITEM_PACKAGE`
+%MORDEX.CANSELECT%=1
+%MORDEX.SELECT%=1
+%MORDEX.SIZE%=120
+%MORDEX.TOOLTIP%=`%MESSAGE%;STRING;TIP_PACKAGE`
+%SCANVELL.TEXT%=`%MESSAGE%;STRING;ITEM_SCANNER`
+%SCANVELL.CANSELECT%=1
+%SCANVELL.SELECT%=0
+%SCANVELL.SIZE%=64
+%SCANVELL.TOOLTIP%=`%MESSAGE%;STRING;TIP_SCANNER`
+%VESSARI.TEXT%=`%MESSAGE%;STRING;ITEM_READER`
+%VESSARI.RUBI%=`%MESSAGE%;STRING;ITEM_READER_RUBI`
+%VESSARI.CANSELECT%=1
+%VESSARI.SELECT%=0
+%VESSARI.SIZE%=35
+%VESSARI.TOOLTIP%=`%MESSAGE%;STRING;TIP_READER`
+%MANUAL.TEXT%=`%MESSAGE%;STRING;ITEM_MANUAL`
+%MANUAL.CANSELECT%=0
+%MANUAL.SELECT%=1
+%MANUAL.SIZE%=12
+%MANUAL.TOOLTIP%=`%MESSAGE%;STRING;TIP_MANUAL`
 
 [WELCOME_AGREE]
 LET=REMEMBER_AGREE
@@ -217,37 +367,93 @@ END=NEXT
 [DEMO_CANCEL]
 END=END
 
+[GO_BACK]
+END=PREV
+
+[GO_NEXT]
+END=NEXT
+
+[LICENCE_PROC]
+SCREEN=%SCREEN%\licence.ini
+ACCEPT_EVENT=LICENCE_ACCEPT
+BACK_EVENT=GO_BACK
+NEXT_EVENT=LICENCE_NEXT
+
+[LICENCE_ACCEPT]
+LET=REMEMBER_LICENCE
+
+[REMEMBER_LICENCE]
+%LICENCE_OK%=%LPARAM%
+
+; Next leads on only once the licence is accepted.
+[LICENCE_NEXT]
+IF=LICENCE_ACCEPTED
+END=NEXT
+ENDIF
+
+[LICENCE_ACCEPTED]
+IF=%LICENCE_OK%,1
+
 [OPTIONS_PROC]
 SCREEN=%SCREEN%\options.ini
-BACK_EVENT=OPTIONS_BACK
-FINISH_EVENT=OPTIONS_FINISH
+BACK_EVENT=GO_BACK
+NEXT_EVENT=GO_NEXT
 TYPICAL_EVENT=OPTIONS_TYPICAL
 CUSTOM_EVENT=OPTIONS_CUSTOM
 SHORTCUT_EVENT=OPTIONS_SHORTCUT
-
-[OPTIONS_BACK]
-END=PREV
-
-[OPTIONS_FINISH]
-END=NEXT
 
 [OPTIONS_TYPICAL]
 LET=SET_TYPICAL
 
 [SET_TYPICAL]
 %SETUPTYPE%=TYPICAL
+%InstallFlow%=Typical
 
 [OPTIONS_CUSTOM]
 LET=SET_CUSTOM
 
 [SET_CUSTOM]
 %SETUPTYPE%=CUSTOM
+%InstallFlow%=Choice
 
 [OPTIONS_SHORTCUT]
 LET=SET_SHORTCUT
 
 [SET_SHORTCUT]
 %SHORTCUT%=%LPARAM%
+
+[ITEMS_PROC]
+SCREEN=%SCREEN%\items.ini
+BACK_EVENT=GO_BACK
+NEXT_EVENT=GO_NEXT
+
+[FOLDER_PROC]
+SCREEN=%SCREEN%\folder.ini
+FOLDER_EVENT=FOLDER_CHANGED
+DEFAULT_EVENT=FOLDER_DEFAULT
+GROUP_EVENT=GROUP_CHOSEN
+BACK_EVENT=GO_BACK
+NEXT_EVENT=GO_NEXT
+
+[FOLDER_CHANGED]
+LET=REMEMBER_FOLDER
+
+[REMEMBER_FOLDER]
+%INSTALLDIR%=%LPARAM%
+
+; The default folder again: the screen is built anew with it.
+[FOLDER_DEFAULT]
+LET=DEFAULT_FOLDER
+REDRAW
+
+[DEFAULT_FOLDER]
+%INSTALLDIR%=C:\Program Files\Brivane Demo
+
+[GROUP_CHOSEN]
+LET=REMEMBER_GROUP
+
+[REMEMBER_GROUP]
+%GROUP%=%LPARAM%
 
 [PRINTER_PROC]
 SCREEN=%SCREEN%\printer.ini
@@ -257,7 +463,7 @@ NETWORK_EVENT=PRINTER_NETWORK
 CANCEL_EVENT=DEMO_CANCEL
 
 [PRINTER_BACK]
-END=OPTIONS_PROC
+END=FOLDER_PROC
 
 [PRINTER_USB]
 END=INSTALL_DETECTPRINTER_PROC
@@ -320,6 +526,271 @@ SCREEN=%SCREEN%\done.ini
 FINISH_EVENT=DEMO_CANCEL
 """
 
+STEPS_PANE = r"""
+[STEPS_PAIN]
+AREA=0,72,189,430
+CONTROL=STEPS
+
+[STEPS]
+CLASS=KELVOR_PROGRESS
+AREA=0,8,189,350
+FONTSIZE=11
+FONTFACE=Tahoma
+FONTCOLOR=40,90,170
+FONTGRAYCOLOR=140,150,170
+FONTSTEPCOLOR=20,40,90
+FONTITEMCOLOR=255,255,255
+STEP1TEXT=`%MESSAGE%;STRING;STEP1_TITLE`
+STEP1CAPTION=`%MESSAGE%;STRING;STEP1_CAPTION`
+STEP2TEXT=`%MESSAGE%;STRING;STEP2_TITLE`
+STEP2CAPTION=`%MESSAGE%;STRING;STEP2_CAPTION`
+STEP3TEXT=`%MESSAGE%;STRING;STEP3_TITLE`
+STEP3CAPTION=`%MESSAGE%;STRING;STEP3_CAPTION`
+STEP4TEXT=`%MESSAGE%;STRING;STEP4_TITLE`
+STEP4CAPTION=`%MESSAGE%;STRING;STEP4_CAPTION`
+STEPNUM=4
+"""
+
+
+def steps_pane(step, items="", item=""):
+    """The step column of a screen: the current step, its items and the current item."""
+    text = STEPS_PANE + "STEP=%d\n" % step
+    if items:
+        text += "STEPITEM=%s\nITEM=%s\n" % (items, item)
+    return text
+
+
+BUTTONS_BACK_NEXT = r"""
+[BUTTON_PAIN]
+AREA=20,440,769,500
+CONTROL=BACK_BTN,NEXT_BTN
+
+[BACK_BTN]
+CLASS=KELVOR_BUTTON
+AREA=480,10,600,42
+TEXT=`%MESSAGE%;STRING;BUTTON_BACK`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+EVENT=BACK_EVENT
+
+[NEXT_BTN]
+CLASS=KELVOR_BUTTON
+AREA=620,10,740,42
+TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+DEFAULTBTN=1
+EVENT=NEXT_EVENT
+"""
+
+LICENCE_SCREEN = r"""[SCREEN]
+CAPTION=`%MESSAGE%;STRING;LICENCE_CAPTION`
+BACKGROUND=BACK
+PAIN=STEPS_PAIN,BODY_PAIN,BUTTON_PAIN
+
+[BACK]
+FILE=%BITMAP%\BG_WELCOME.BMP
+FILLTYPE=STRETCH
+
+[LICENCE_ACCEPTED]
+IF=%LICENCE_OK%,1
+
+[BODY_PAIN]
+AREA=200,80,769,430
+CONTROL=TITLE,LICENCE,FRAME,ACCEPT,ACCEPT_NOTE
+
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=10,0,560,34
+TEXT=`%MESSAGE%;STRING;LICENCE_TITLE`
+FONTSIZE=16
+FONTBOLD=TRUE
+TEXTCOLOR=20,40,90
+
+; The frame is listed after the text it surrounds: windows stack in creation order, the first on top.
+[LICENCE]
+CLASS=KELVOR_RICHTEXT
+AREA=14,48,551,272
+FILE=%SRC%\res\message\%LANG%\licence.rtf
+FONTFACE=Tahoma
+FONTSIZE=10
+
+[FRAME]
+CLASS=KELVOR_FRAME
+AREA=4,38,561,282
+FRAMECOLOR=40,90,170
+FRAMESHADOW=200,215,240
+
+[ACCEPT]
+CLASS=KELVOR_CHECKBOX
+AREA=10,296,560,320
+TEXT=`%MESSAGE%;STRING;LICENCE_ACCEPT`
+FONTSIZE=11
+TEXTCOLOR=30,30,30
+TRANSPARENTCOLOR=FF00FF
+FLAG=LICENCE_ACCEPTED
+EVENT=ACCEPT_EVENT
+
+[ACCEPT_NOTE]
+CLASS=KELVOR_TEXT
+AREA=36,326,560,346
+TEXT=`%MESSAGE%;STRING;LICENCE_NOTE`
+FONTSIZE=9
+TEXTCOLOR=110,110,110
+""" + steps_pane(1, "`%MESSAGE%;STRING;STEP1_ITEM1`,`%MESSAGE%;STRING;STEP1_ITEM2`",
+                 "`%MESSAGE%;STRING;STEP1_ITEM2`") + BUTTONS_BACK_NEXT
+
+ITEMS_SCREEN = r"""[SCREEN]
+CAPTION=`%MESSAGE%;STRING;ITEMS_CAPTION`
+BACKGROUND=BACK
+PAIN=STEPS_PAIN,BODY_PAIN,BUTTON_PAIN
+
+[BACK]
+FILE=%BITMAP%\BG_OPTIONS.BMP
+FILLTYPE=STRETCH
+
+[BODY_PAIN]
+AREA=200,80,769,430
+CONTROL=PRINTER_ICON,TITLE,INTRO,ITEMS
+
+[PRINTER_ICON]
+CLASS=KELVOR_ICON
+AREA=10,0,60,50
+FILE=%BITMAP%\printer.ico
+ICONSIZE=LARGE
+
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=70,8,560,40
+TEXT=`%MESSAGE%;STRING;ITEMS_TITLE`
+FONTSIZE=16
+FONTBOLD=TRUE
+TEXTCOLOR=20,40,90
+
+[INTRO]
+CLASS=KELVOR_TEXT
+AREA=10,58,560,116
+TEXT=`%MESSAGE%;STRING;ITEMS_INTRO`
+FONTSIZE=10
+TEXTCOLOR=30,30,30
+
+[ITEMS]
+CLASS=KELVOR_LISTVIEW
+AREA=10,124,559,330
+TEXT=DRIVER,MORDEX,SCANVELL,VESSARI,MANUAL
+FONTFACE=Tahoma
+FONTSIZE=10
+""" + steps_pane(3) + BUTTONS_BACK_NEXT
+
+FOLDER_SCREEN = r"""[SCREEN]
+CAPTION=`%MESSAGE%;STRING;FOLDER_CAPTION`
+BACKGROUND=BACK
+PAIN=STEPS_PAIN,BODY_PAIN,BUTTON_PAIN
+
+[BACK]
+FILE=%BITMAP%\BG_OPTIONS.BMP
+FILLTYPE=STRETCH
+
+[BODY_PAIN]
+AREA=200,80,769,430
+CONTROL=TITLE,BAND,FOLDER_LABEL,FOLDER,DEFAULT_BTN,GROUP_LABEL,GROUP,PRINTING,READY,LOGO
+
+[TITLE]
+CLASS=KELVOR_TEXT
+AREA=10,6,560,36
+TEXT=`%MESSAGE%;STRING;FOLDER_TITLE`
+FONTSIZE=16
+FONTBOLD=TRUE
+TEXTCOLOR=20,40,90
+
+[BAND]
+CLASS=KELVOR_BGCOLOR
+AREA=0,0,569,42
+BGWINDOW_COLOR=220,232,248
+
+[FOLDER_LABEL]
+CLASS=KELVOR_TEXT
+AREA=10,60,560,80
+TEXT=`%MESSAGE%;STRING;FOLDER_LABEL`
+FONTSIZE=10
+TEXTCOLOR=30,30,30
+
+[FOLDER]
+CLASS=KELVOR_STANDARDEDITBOX
+AREA=10,84,430,108
+TEXT=%INSTALLDIR%
+FONTFACE=Tahoma
+FONTSIZE=10
+EVENT=FOLDER_EVENT
+
+[DEFAULT_BTN]
+CLASS=KELVOR_STANDARDBUTTON
+AREA=440,83,560,109
+TEXT=`%MESSAGE%;STRING;BUTTON_DEFAULT`
+FONTFACE=Tahoma
+FONTSIZE=10
+EVENT=DEFAULT_EVENT
+
+[GROUP_LABEL]
+CLASS=KELVOR_TEXT
+AREA=10,128,300,148
+TEXT=`%MESSAGE%;STRING;GROUP_LABEL`
+FONTSIZE=10
+TEXTCOLOR=30,30,30
+
+[GROUP]
+CLASS=KELVOR_LISTBOX
+AREA=10,152,300,228
+TEXT=`%MESSAGE%;STRING;GROUP1`,`%MESSAGE%;STRING;GROUP2`,`%MESSAGE%;STRING;GROUP3`
+DEFAULT=`%MESSAGE%;STRING;GROUP1`
+FONTFACE=Tahoma
+FONTSIZE=10
+EVENT=GROUP_EVENT
+
+[PRINTING]
+CLASS=KELVOR_ANIMETION
+AREA=330,156,393,195
+FILE=%SRC%\res\anime\printing.ini
+
+[READY]
+CLASS=KELVOR_TEXT
+AREA=404,164,560,200
+TEXT=`%MESSAGE%;STRING;FOLDER_READY`
+FONTSIZE=10
+TEXTCOLOR=30,30,30
+
+[LOGO]
+CLASS=KELVOR_BITMAP
+AREA=330,250,559,281
+FILE=%BITMAP%\LOGO.BMP
+""" + steps_pane(4, "`%MESSAGE%;STRING;STEP4_ITEM1`,`%MESSAGE%;STRING;STEP4_ITEM2`,`%MESSAGE%;STRING;STEP4_ITEM3`",
+                 "`%MESSAGE%;STRING;STEP4_ITEM1`") + r"""
+[BUTTON_PAIN]
+AREA=20,440,769,500
+CONTROL=BACK_BTN,NEXT_BTN
+
+[BACK_BTN]
+CLASS=KELVOR_BUTTON
+AREA=480,10,600,42
+TEXT=`%MESSAGE%;STRING;BUTTON_BACK`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+EVENT=BACK_EVENT
+
+[NEXT_BTN]
+CLASS=KELVOR_BUTTON
+AREA=620,10,740,42
+TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
+BUTTONCOLOR=BLUE
+BUTTONSIZE=M
+TRANSPARENTCOLOR=FF00FF
+DEFAULTBTN=1
+EVENT=NEXT_EVENT
+"""
+
 WELCOME_SCREEN = r"""[SCREEN]
 CAPTION=`%MESSAGE%;STRING;WELCOME_CAPTION`
 BACKGROUND=BACK
@@ -331,11 +802,17 @@ FILLTYPE=STRETCH
 
 [BODY_PAIN]
 AREA=20,80,769,430
-CONTROL=TITLE,INTRO,AGREE,HELPNOTE,SYSTEMNOTE
+CONTROL=PRINTER_ICON,TITLE,INTRO,AGREE,HELPNOTE,SYSTEMNOTE
+
+[PRINTER_ICON]
+CLASS=KELVOR_ICON
+AREA=10,0,50,40
+FILE=%BITMAP%\printer.ico
+ICONSIZE=MEDIUM
 
 [TITLE]
 CLASS=KELVOR_TEXT
-AREA=10,0,700,40
+AREA=56,0,740,40
 TEXT=`%MESSAGE%;STRING;WELCOME_TITLE`
 FONTSIZE=18
 FONTBOLD=TRUE
@@ -409,19 +886,28 @@ EVENT=NEXT_EVENT
 OPTIONS_SCREEN = r"""[SCREEN]
 CAPTION=`%MESSAGE%;STRING;OPTIONS_CAPTION`
 BACKGROUND=BACK
-PAIN=TYPE_PAIN,EXTRA_PAIN,BUTTON_PAIN
+PAIN=STEPS_PAIN,TYPE_PAIN,EXTRA_PAIN,BUTTON_PAIN
 
 [BACK]
 FILE=%BITMAP%\BG_OPTIONS.BMP
 FILLTYPE=STRETCH
 
+[IS_TYPICAL]
+IF=%SETUPTYPE%,TYPICAL
+
+[IS_CUSTOM]
+IF=%SETUPTYPE%,CUSTOM
+
+[HAS_SHORTCUT]
+IF=%SHORTCUT%,1
+
 [TYPE_PAIN]
-AREA=20,80,380,430
+AREA=200,80,480,430
 CONTROL=TYPE_TITLE,TYPICAL,CUSTOM,MINIMAL
 
 [TYPE_TITLE]
 CLASS=KELVOR_TEXT
-AREA=10,0,340,30
+AREA=10,0,270,30
 TEXT=`%MESSAGE%;STRING;OPTIONS_TYPE`
 FONTSIZE=14
 FONTBOLD=TRUE
@@ -429,26 +915,27 @@ TEXTCOLOR=20,40,90
 
 [TYPICAL]
 CLASS=KELVOR_RADIOBUTTON
-AREA=10,50,340,74
+AREA=10,50,270,74
 TEXT=`%MESSAGE%;STRING;OPTIONS_TYPICAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
-FLAG=TRUE
+FLAG=IS_TYPICAL
 EVENT=TYPICAL_EVENT
 
 [CUSTOM]
 CLASS=KELVOR_RADIOBUTTON
-AREA=10,90,340,114
+AREA=10,90,270,114
 TEXT=`%MESSAGE%;STRING;OPTIONS_CUSTOM`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
+FLAG=IS_CUSTOM
 EVENT=CUSTOM_EVENT
 
 [MINIMAL]
 CLASS=KELVOR_RADIOBUTTON
-AREA=10,130,340,154
+AREA=10,130,270,154
 TEXT=`%MESSAGE%;STRING;OPTIONS_MINIMAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
@@ -457,12 +944,12 @@ ENABLE=FALSE
 EVENT=MINIMAL_EVENT
 
 [EXTRA_PAIN]
-AREA=400,80,769,430
+AREA=490,80,769,430
 CONTROL=EXTRA_TITLE,SHORTCUT,MANUAL
 
 [EXTRA_TITLE]
 CLASS=KELVOR_TEXT
-AREA=10,0,340,30
+AREA=10,0,270,30
 TEXT=`%MESSAGE%;STRING;OPTIONS_EXTRAS`
 FONTSIZE=14
 FONTBOLD=TRUE
@@ -470,47 +957,24 @@ TEXTCOLOR=20,40,90
 
 [SHORTCUT]
 CLASS=KELVOR_CHECKBOX
-AREA=10,50,340,74
+AREA=10,50,270,74
 TEXT=`%MESSAGE%;STRING;OPTIONS_SHORTCUT`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
-FLAG=TRUE
+FLAG=HAS_SHORTCUT
 EVENT=SHORTCUT_EVENT
 
 [MANUAL]
 CLASS=KELVOR_CHECKBOX
-AREA=10,90,340,114
+AREA=10,90,270,130
 TEXT=`%MESSAGE%;STRING;OPTIONS_MANUAL`
 FONTSIZE=11
 TEXTCOLOR=30,30,30
 TRANSPARENTCOLOR=FF00FF
 FLAG=TRUE
 ENABLE=FALSE
-
-[BUTTON_PAIN]
-AREA=20,440,769,500
-CONTROL=BACK_BTN,FINISH_BTN
-
-[BACK_BTN]
-CLASS=KELVOR_BUTTON
-AREA=480,10,600,42
-TEXT=`%MESSAGE%;STRING;BUTTON_BACK`
-BUTTONCOLOR=BLUE
-BUTTONSIZE=M
-TRANSPARENTCOLOR=FF00FF
-EVENT=BACK_EVENT
-
-[FINISH_BTN]
-CLASS=KELVOR_BUTTON
-AREA=620,10,740,42
-TEXT=`%MESSAGE%;STRING;BUTTON_NEXT`
-BUTTONCOLOR=BLUE
-BUTTONSIZE=M
-TRANSPARENTCOLOR=FF00FF
-DEFAULTBTN=1
-EVENT=FINISH_EVENT
-"""
+""" + steps_pane(2) + BUTTONS_BACK_NEXT
 
 LANGUAGE_SCREEN = r"""[SCREEN]
 CAPTION=`%MESSAGE%;STRING;LANGUAGE_CAPTION`
@@ -746,6 +1210,52 @@ MESSAGES = {
         "BUTTON_NEXT": "Next >",
         "BUTTON_BACK": "< Back",
         "BUTTON_FINISH": "Finish",
+        "BUTTON_DEFAULT": "Default",
+        "LICENCE_CAPTION": "Brivane Printer Setup - Licence",
+        "LICENCE_TITLE": "Licence agreement",
+        "LICENCE_ACCEPT": "I accept the licence agreement",
+        "LICENCE_NOTE": "Next leads on once the agreement is accepted.",
+        "ITEMS_CAPTION": "Brivane Printer Setup - Software",
+        "ITEMS_TITLE": "Choose the software to install",
+        "ITEMS_INTRO": "Click an item to choose it or leave it out. The printer driver is part of every "
+                       "typical setup. Choose Custom on the previous screen to leave it out.",
+        "ITEM_DRIVER": "Printer driver",
+        "ITEM_PACKAGE": "Printer driver package",
+        "ITEM_SCANNER": "Scanner driver",
+        "ITEM_READER": "Document reader",
+        "ITEM_READER_RUBI": "with text recognition",
+        "ITEM_MANUAL": "User manual",
+        "TIP_DRIVER": "Prints from every program of this computer.",
+        "TIP_PACKAGE": "The driver with the maker's printing settings.",
+        "TIP_SCANNER": "Scans from the printer's scanner glass.",
+        "TIP_READER": "Turns scans into text and brings the driver package and the scanner driver along.",
+        "TIP_MANUAL": "Always installed.",
+        "FOLDER_CAPTION": "Brivane Printer Setup - Folder",
+        "FOLDER_TITLE": "Where to install",
+        "FOLDER_LABEL": "Installation folder",
+        "GROUP_LABEL": "Start menu group",
+        "GROUP1": "Brivane",
+        "GROUP2": "Brivane Printers",
+        "GROUP3": "Tools",
+        "FOLDER_READY": "Ready to install.",
+        "STEP1_TITLE": "Step 1",
+        "STEP1_CAPTION": "Licence",
+        "STEP1_ITEM1": "Read",
+        "STEP1_ITEM2": "Accept",
+        "STEP2_TITLE": "Step 2",
+        "STEP2_CAPTION": "Setup type",
+        "STEP3_TITLE": "Step 3",
+        "STEP3_CAPTION": "Software",
+        "STEP4_TITLE": "Step 4",
+        "STEP4_CAPTION": "Install",
+        "STEP4_ITEM1": "Folder",
+        "STEP4_ITEM2": "Copy files",
+        "STEP4_ITEM3": "Finish",
+        "KVM0101": "Brivane Printer Setup",
+        "KVM1307": "%s MB",
+        "KVM1454": "The printer driver is part of every typical setup.",
+        "KVM1681": "Brivane Printer Setup",
+        "KVM1682": "This item is always installed.",
         "BUTTON_PORT": "Port...",
         "BUTTON_USB": "USB",
         "PRINTER_CAPTION": "Brivane Printer Setup - Printer",
@@ -795,6 +1305,52 @@ MESSAGES = {
         "BUTTON_NEXT": "Weiter >",
         "BUTTON_BACK": "< Zur\u00fcck",
         "BUTTON_FINISH": "Fertig",
+        "BUTTON_DEFAULT": "Standard",
+        "LICENCE_CAPTION": "Brivane Druckereinrichtung - Lizenz",
+        "LICENCE_TITLE": "Lizenzvertrag",
+        "LICENCE_ACCEPT": "Ich stimme dem Lizenzvertrag zu",
+        "LICENCE_NOTE": "Weiter f\u00fchrt erst nach der Zustimmung weiter.",
+        "ITEMS_CAPTION": "Brivane Druckereinrichtung - Software",
+        "ITEMS_TITLE": "W\u00e4hlen Sie die Software",
+        "ITEMS_INTRO": "Klicken Sie ein Element an um es zu w\u00e4hlen oder wegzulassen. Der Druckertreiber "
+                       "geh\u00f6rt zu jeder Standardeinrichtung. W\u00e4hlen Sie vorher Benutzerdefiniert um ihn wegzulassen.",
+        "ITEM_DRIVER": "Druckertreiber",
+        "ITEM_PACKAGE": "Druckertreiberpaket",
+        "ITEM_SCANNER": "Scannertreiber",
+        "ITEM_READER": "Dokumentleser",
+        "ITEM_READER_RUBI": "mit Texterkennung",
+        "ITEM_MANUAL": "Handbuch",
+        "TIP_DRIVER": "Druckt aus jedem Programm dieses Computers.",
+        "TIP_PACKAGE": "Der Treiber mit den Druckeinstellungen des Herstellers.",
+        "TIP_SCANNER": "Scannt vom Vorlagenglas des Druckers.",
+        "TIP_READER": "Macht aus Scans Text und bringt Treiberpaket und Scannertreiber mit.",
+        "TIP_MANUAL": "Wird immer installiert.",
+        "FOLDER_CAPTION": "Brivane Druckereinrichtung - Ordner",
+        "FOLDER_TITLE": "Wohin installieren",
+        "FOLDER_LABEL": "Installationsordner",
+        "GROUP_LABEL": "Gruppe im Startmen\u00fc",
+        "GROUP1": "Brivane",
+        "GROUP2": "Brivane Drucker",
+        "GROUP3": "Werkzeuge",
+        "FOLDER_READY": "Bereit zur Installation.",
+        "STEP1_TITLE": "Schritt 1",
+        "STEP1_CAPTION": "Lizenz",
+        "STEP1_ITEM1": "Lesen",
+        "STEP1_ITEM2": "Zustimmen",
+        "STEP2_TITLE": "Schritt 2",
+        "STEP2_CAPTION": "Art",
+        "STEP3_TITLE": "Schritt 3",
+        "STEP3_CAPTION": "Software",
+        "STEP4_TITLE": "Schritt 4",
+        "STEP4_CAPTION": "Installieren",
+        "STEP4_ITEM1": "Ordner",
+        "STEP4_ITEM2": "Dateien kopieren",
+        "STEP4_ITEM3": "Fertig",
+        "KVM0101": "Brivane Druckereinrichtung",
+        "KVM1307": "%s MB",
+        "KVM1454": "Der Druckertreiber geh\u00f6rt zu jeder Standardeinrichtung.",
+        "KVM1681": "Brivane Druckereinrichtung",
+        "KVM1682": "Dieses Element wird immer installiert.",
         "BUTTON_PORT": "Anschluss...",
         "BUTTON_USB": "USB",
         "PRINTER_CAPTION": "Brivane Druckereinrichtung - Drucker",
@@ -857,8 +1413,19 @@ def main():
     os.makedirs(os.path.join(ROOT, "res", "driver"), exist_ok=True)
     with open(os.path.join(ROOT, "res", "driver", "BRXK100.INF"), "w", newline="\r\n") as f:
         f.write(DEMO_INF)
+    write_ini(os.path.join(ROOT, "res", "screen", "licence.ini"), LICENCE_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "items.ini"), ITEMS_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "folder.ini"), FOLDER_SCREEN)
     for language, texts in MESSAGES.items():
         write_ini(os.path.join(ROOT, "res", "message", language, "message.ini"), message_ini(texts))
+        with open(os.path.join(ROOT, "res", "message", language, "licence.rtf"), "w", newline="\r\n") as f:
+            f.write(LICENCES[language])
+    check_mark(os.path.join(bitmaps, "Check.bmp"))
+    logo(os.path.join(bitmaps, "LOGO.BMP"))
+    write_multi_icon(os.path.join(bitmaps, "checkbox_off.ico"), [(16, check_box_icon(False))])
+    write_multi_icon(os.path.join(bitmaps, "checkbox_on.ico"), [(16, check_box_icon(True))])
+    write_multi_icon(os.path.join(bitmaps, "printer.ico"), [(size, printer_icon) for size in (16, 32, 48)])
+    animation_frames(os.path.join(ROOT, "res", "anime"))
     if in_place:
         write_icon(os.path.join(ROOT, "..", "launcher", "shell", "res", "kelvor.ico"))
 

@@ -202,24 +202,34 @@ double FloorRebuild()
     return Median(times);
 }
 
-double LauncherRebuild(const std::wstring& medium)
+struct Rebuild {
+    double total = -1;
+    double build = -1;  // WM_SCRIPT_SCREEN: the old screen freed, the new one built
+    double paint = -1;  // every window of the new screen painted
+};
+
+Rebuild LauncherRebuild(const std::wstring& medium)
 {
     LauncherRun run(medium);
     HWND window = run.WaitForVisibleWindow(20000);
     if (!window)
-        return -1;
+        return {};
     WaitForPixel(window, 700, 520, kBackground, 5000);
     std::wstring list = script_msg::BuildStringList({medium + L"\\screen.ini"});
-    std::vector<double> times;
+    std::vector<double> totals, builds, paints;
     for (int i = 0; i < kRebuilds; ++i) {
         double t = Now();
         SendMessageW(window, WM_SCRIPT_SCREEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
+        double built = Now();
         RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        times.push_back(Now() - t);
+        double painted = Now();
+        totals.push_back(painted - t);
+        builds.push_back(built - t);
+        paints.push_back(painted - built);
     }
     PostMessageW(window, WM_CLOSE, 0, 0);
     run.WaitForExit(10000);
-    return Median(times);
+    return {Median(totals), Median(builds), Median(paints)};
 }
 
 }  // namespace
@@ -234,10 +244,11 @@ int main()
     testsupport::WriteBytes(dir.file(L"licence.txt"), licence, sizeof(licence) - 1);
     g_bitmapPath = dir.path() + L"\\res\\bitmap\\BG.BMP";
     double floor = FloorRebuild();
-    double rebuild = LauncherRebuild(dir.path());
-    double ratio = floor > 0 ? rebuild / floor : 0.0;
-    printf("rebuild of a screen with every control kind (median of %d): %.2f ms; bare bitmap reload and draw "
-           "%.2f ms; ratio %.2f (ceiling %.0f) %s\n",
-           kRebuilds, rebuild, floor, ratio, kCeiling, ratio > 0 && ratio <= kCeiling ? "ok" : "ABOVE CEILING");
+    Rebuild rebuild = LauncherRebuild(dir.path());
+    double ratio = floor > 0 ? rebuild.total / floor : 0.0;
+    printf("rebuild of a screen with every control kind (median of %d): %.2f ms (build %.2f, paint %.2f); bare "
+           "bitmap reload and draw %.2f ms; ratio %.2f (ceiling %.0f) %s\n",
+           kRebuilds, rebuild.total, rebuild.build, rebuild.paint, floor, ratio, kCeiling,
+           ratio > 0 && ratio <= kCeiling ? "ok" : "ABOVE CEILING");
     return 0;
 }

@@ -144,6 +144,13 @@ LRESULT ControlWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+// A system cursor is shared and never freed; looking it up costs more than a window class.
+HCURSOR ArrowCursor()
+{
+    static const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    return arrow;
+}
+
 bool RegisterSkinClass(WNDPROC proc, UINT style, WNDCLASSEXW& description)
 {
     description.cbSize = sizeof(description);
@@ -162,7 +169,7 @@ bool RegisterCtrlClass(DispCtrlRecord& record, WNDPROC proc, UINT style, HCURSOR
     if (written < 0 || written >= static_cast<int>(_countof(name)))
         return false;
     WNDCLASSEXW wc{};
-    wc.hCursor = cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW);
+    wc.hCursor = cursor ? cursor : ArrowCursor();
     wc.hbrBackground = brush;
     wc.lpszClassName = name;
     if (!RegisterSkinClass(proc, style, wc))

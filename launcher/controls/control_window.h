@@ -21,6 +21,8 @@ LRESULT ControlWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 int GetDispCtrlText(HWND window, int kind, wchar_t* buffer, int size);
 int SetDispCtrlText(HWND window, int kind, const wchar_t* text);
 bool RegisterSkinClass(WNDPROC proc, UINT style, WNDCLASSEXW& description);
+// The system's arrow cursor, the cursor of every control class that names no other.
+HCURSOR ArrowCursor();
 // Registers "Druvex Child-window%d" with the next class number and copies the name into the record.
 bool RegisterCtrlClass(DispCtrlRecord& record, WNDPROC proc, UINT style, HCURSOR cursor, HBRUSH brush);
 void TrackMouseHover(HWND window);

@@ -1,6 +1,8 @@
 // Skin bitmaps are decoded once per path and shared: every control that adds a path is
 // counted, and the bitmap is released only when the last of them deletes it, so a control
-// torn down early never pulls the image from under another that still draws it.
+// torn down early never pulls the image from under another that still draws it. A bitmap whose
+// last user deleted it stays loaded, retired, until the next screen is built: rebuilding a screen
+// destroys every control before it creates the new ones, and would otherwise read every skin again.
 #include "image_table.h"
 #include "gdi_objects.h"
 #include "debug_log.h"
@@ -43,12 +45,43 @@ bool CImageRCCtrl::Create()
     return true;
 }
 
-ImageEntry* CImageRCCtrl::Find(const wchar_t* path)
+ImageEntry* CImageRCCtrl::Find(const wchar_t* path, bool retired)
 {
     for (ImageEntry& entry : entries_)
-        if (entry.path[0] && SamePath(entry.path, path))
+        if (entry.path[0] && entry.retired == retired && SamePath(entry.path, path))
             return &entry;
     return nullptr;
+}
+
+// The first free entry up to the capacity; retired bitmaps make room when none is free, and the
+// spare after the last entry is the answer when all are in use.
+ImageEntry* CImageRCCtrl::FreeSlot()
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < capacity_; ++i)
+            if (IsFree(entries_[i]))
+                return &entries_[i];
+        ReleaseRetired();
+    }
+    return &entries_[capacity_];
+}
+
+// A retired bitmap serves again when its mask was built for what the record asks; otherwise it
+// goes, and the file is read again with the record's colour.
+bool CImageRCCtrl::Revive(const wchar_t* path, const DispCtrlRecord& record)
+{
+    ImageEntry* retired = Find(path, true);
+    if (!retired)
+        return false;
+    bool fits = record.transparent ? retired->mask && retired->maskColour == record.transparentColor : !retired->mask;
+    if (!fits) {
+        ReleaseEntry(*retired);
+        return false;
+    }
+    retired->retired = false;
+    retired->users = 1;
+    ++count_;
+    return true;
 }
 
 const ImageEntry* CImageRCCtrl::Find(const wchar_t* path) const
@@ -72,12 +105,9 @@ int CImageRCCtrl::AddTergetBmpDC(const wchar_t* path, const DispCtrlRecord& reco
         ++existing->users;
         return 1;
     }
-    ImageEntry* slot = &entries_[capacity_];
-    for (int i = 0; i < capacity_; ++i)
-        if (IsFree(entries_[i])) {
-            slot = &entries_[i];
-            break;
-        }
+    if (Revive(path, record))
+        return Grow();
+    ImageEntry* slot = FreeSlot();
     slot->bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), path, IMAGE_BITMAP, 0, 0,
                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!slot->bitmap) {
@@ -88,11 +118,17 @@ int CImageRCCtrl::AddTergetBmpDC(const wchar_t* path, const DispCtrlRecord& reco
     if (record.transparent) {
         HDC dc = GetDC(record.window);
         slot->mask = CreateMaskBitmap(dc, slot->bitmap, record.transparentColor);
+        slot->maskColour = record.transparentColor;
         ReleaseDC(record.window, dc);
     }
     wcscpy(slot->path, path);
     slot->users = 1;
     ++count_;
+    return Grow();
+}
+
+int CImageRCCtrl::Grow()
+{
     if (count_ < capacity_)
         return 1;
     KVDebugLog(L"Image control table cverflow %d (CImageRCCtrl::AddTergetBmpDC) Next Size %d", count_,
@@ -128,9 +164,18 @@ int CImageRCCtrl::DeleteTergetBmpDC(const wchar_t* path)
         return 0;
     if (--entry->users > 0)
         return 1;
-    ReleaseEntry(*entry);
+    if (ImageEntry* older = Find(path, true))
+        ReleaseEntry(*older);
+    entry->retired = true;
     --count_;
     return 1;
+}
+
+void CImageRCCtrl::ReleaseRetired()
+{
+    for (ImageEntry& entry : entries_)
+        if (entry.retired)
+            ReleaseEntry(entry);
 }
 
 void CImageRCCtrl::Free()

@@ -11,6 +11,10 @@ struct ImageEntry {
     HBITMAP mask = nullptr;
     wchar_t path[260] = {};
     int users = 0;  // controls that added the path and have not yet deleted it
+    // Deleted by its last user but kept loaded until the next screen is built, so that a screen
+    // rebuilt with the same skins does not read them again. Invisible to look-ups.
+    bool retired = false;
+    COLORREF maskColour = 0;  // the transparent colour the mask was built for (mask set)
 };
 
 class CImageRCCtrl {
@@ -21,13 +25,18 @@ public:
     int AddTergetBmpDC(const wchar_t* path, const DispCtrlRecord& record);
     int GetTergetBmpDC(const wchar_t* path, HBITMAP* bitmap, HBITMAP* mask) const;
     int DeleteTergetBmpDC(const wchar_t* path);
+    // Releases the bitmaps deleted since the last call that no screen has taken up again.
+    void ReleaseRetired();
     void Free();
     int count() const { return count_; }
     int capacity() const { return capacity_; }
 
 private:
-    ImageEntry* Find(const wchar_t* path);
+    ImageEntry* Find(const wchar_t* path, bool retired = false);
     const ImageEntry* Find(const wchar_t* path) const;
+    ImageEntry* FreeSlot();
+    int Grow();
+    bool Revive(const wchar_t* path, const DispCtrlRecord& record);
     std::vector<ImageEntry> entries_;  // capacity + 1: the last one is the spare
     int capacity_ = 0;
     int count_ = 0;

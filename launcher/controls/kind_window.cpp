@@ -17,7 +17,7 @@ bool RegisterKindClass(DispCtrlRecord& r, const KindWindowSpec& spec)
     if (written < 0 || written >= static_cast<int>(_countof(name)))
         return false;
     WNDCLASSEXW wc{};
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hCursor = ArrowCursor();
     wc.hbrBackground = spec.brush ? spec.brush : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     wc.hIcon = spec.icon;
     wc.hIconSm = spec.icon;

@@ -57,9 +57,8 @@ std::vector<std::wstring> ItemNames(const DispCtrlRecord& r)
     return names;
 }
 
-void AddIcon(HIMAGELIST images, const wchar_t* path)
+void AddIcon(HIMAGELIST images, const std::wstring& file)
 {
-    std::wstring file = Host().Expand(path);
     int size = GetSystemMetrics(SM_CXSMICON);
     HICON icon = static_cast<HICON>(LoadImageW(nullptr, file.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE));
     if (!icon)
@@ -68,15 +67,45 @@ void AddIcon(HIMAGELIST images, const wchar_t* path)
     DestroyIcon(icon);
 }
 
+// The check-box pictures are read once per pair of files for the whole run and shared by every
+// list view (LVS_SHAREIMAGELISTS), so that a rebuilt screen does not read its icon files again.
+class CheckIconLists {
+public:
+    CheckIconLists() = default;
+    ~CheckIconLists()
+    {
+        for (auto& entry : lists_)
+            ImageList_Destroy(entry.second);
+    }
+    CheckIconLists(const CheckIconLists&) = delete;
+    CheckIconLists& operator=(const CheckIconLists&) = delete;
+
+    HIMAGELIST Get(const std::wstring& off, const std::wstring& on)
+    {
+        std::wstring key = off + L"|" + on;
+        for (const auto& entry : lists_)
+            if (entry.first == key)
+                return entry.second;
+        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
+        if (!images)
+            return nullptr;
+        AddIcon(images, off);
+        AddIcon(images, on);
+        lists_.emplace_back(key, images);
+        return images;
+    }
+
+private:
+    std::vector<std::pair<std::wstring, HIMAGELIST>> lists_;
+};
+
 void AttachCheckIcons(const DispCtrlRecord& r, HWND list)
 {
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
-    if (!images)
-        return;
-    AddIcon(images, r.rtl ? L"%SRC%\\RES\\bitmap\\checkbox_off_rtl.ico" : L"%SRC%\\RES\\bitmap\\checkbox_off.ico");
-    AddIcon(images, r.rtl ? L"%SRC%\\RES\\bitmap\\checkbox_on_rtl.ico" : L"%SRC%\\RES\\bitmap\\checkbox_on.ico");
-    // The list view owns its image lists and destroys them with itself.
-    ListView_SetImageList(list, images, LVSIL_SMALL);
+    static CheckIconLists lists;
+    std::wstring off = Host().Expand(r.rtl ? L"%SRC%\\RES\\bitmap\\checkbox_off_rtl.ico" : L"%SRC%\\RES\\bitmap\\checkbox_off.ico");
+    std::wstring on = Host().Expand(r.rtl ? L"%SRC%\\RES\\bitmap\\checkbox_on_rtl.ico" : L"%SRC%\\RES\\bitmap\\checkbox_on.ico");
+    if (HIMAGELIST images = lists.Get(off, on))
+        ListView_SetImageList(list, images, LVSIL_SMALL);
 }
 
 void AddColumns(const DispCtrlRecord& r, HWND list)
@@ -270,7 +299,7 @@ bool CreateListView(DispCtrlRecord& r)
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     WNDCLASSEXW wc{};
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hCursor = ArrowCursor();
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     wc.lpszClassName = kWrapperClass;
     // The fixed class name admits one list view per screen: a second one is refused here.
@@ -280,7 +309,7 @@ bool CreateListView(DispCtrlRecord& r)
     r.data = std::make_unique<ListViewData>();
     DWORD exStyle = WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT | (r.rtl ? WS_EX_LAYOUTRTL : 0);
     DWORD style = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_AUTOARRANGE | LVS_NOSCROLL |
-                  LVS_NOCOLUMNHEADER;
+                  LVS_NOCOLUMNHEADER | LVS_SHAREIMAGELISTS;
     bool made = CreateStandardCtrl(
         r, {kKindListView, ListViewWrapperProc, L"Druvex CListView", WS_EX_TRANSPARENT, 1, true, true, true},
         {WC_LISTVIEWW, L"Druvex ListBox", exStyle, style, ListViewSubclassProc, ChildIme::WhenControlled},

@@ -381,8 +381,26 @@ int CreateDispCtrl(DispCtrlRecord& r)
     return 1;
 }
 
+namespace {
+
+// Skins that the screen just built took up again stay; the rest of the old screen's go now.
+class RetiredImagesSweep {
+public:
+    RetiredImagesSweep() = default;
+    ~RetiredImagesSweep()
+    {
+        if (Shell().images)
+            Shell().images->ReleaseRetired();
+    }
+    RetiredImagesSweep(const RetiredImagesSweep&) = delete;
+    RetiredImagesSweep& operator=(const RetiredImagesSweep&) = delete;
+};
+
+}  // namespace
+
 int ScriptAnalysis()
 {
+    RetiredImagesSweep sweep;
     ShellState& s = Shell();
     if (wcslen(s.screenPath) >= _countof(s.currentScreenFile))
         return 0;
@@ -445,6 +463,7 @@ DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record)
 
 int RedrawPain()
 {
+    RetiredImagesSweep sweep;
     ShellState& s = Shell();
     PainRecord* pane = s.panes;
     for (; pane; pane = pane->next)

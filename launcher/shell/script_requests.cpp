@@ -53,16 +53,42 @@ void BeginScreenBuild()
     s.childIdCounter = 4100;
 }
 
-void OnScreen(WPARAM wParam)
+// While the screen is torn down and built again the main window does not draw: windows that come
+// and go under a window that draws cost a repaint each, and the screen shows once, complete.
+class DrawingHeld {
+public:
+    explicit DrawingHeld(HWND window) : window_(window) { SendMessageW(window_, WM_SETREDRAW, FALSE, 0); }
+    ~DrawingHeld()
+    {
+        if (!IsWindow(window_))
+            return;
+        SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+    DrawingHeld(const DrawingHeld&) = delete;
+    DrawingHeld& operator=(const DrawingHeld&) = delete;
+
+private:
+    HWND window_;
+};
+
+bool BuildScreen(WPARAM wParam)
 {
     ShellState& s = Shell();
+    DrawingHeld held(s.mainWindow);
     BeginScreenBuild();
     s.panes = nullptr;
     s.paneCount = 0;
     s.timerIdCounter = 1;
     std::vector<std::wstring> texts = Texts(wParam, 1);
     CopyBounded(s.screenPath, texts.empty() ? std::wstring() : texts[0]);
-    if (!ScriptAnalysis() || !IsWindow(s.mainWindow))
+    return ScriptAnalysis() != 0;
+}
+
+void OnScreen(WPARAM wParam)
+{
+    ShellState& s = Shell();
+    if (!BuildScreen(wParam) || !IsWindow(s.mainWindow))
         return;
     DispCtrlRecord* focus = GetFocusDispCtrl();
     if (focus) {
@@ -76,8 +102,13 @@ void OnScreen(WPARAM wParam)
 void OnRedraw()
 {
     ShellState& s = Shell();
-    BeginScreenBuild();
-    if (ScriptAnalysis() && IsWindow(s.mainWindow))
+    bool built = false;
+    {
+        DrawingHeld held(s.mainWindow);
+        BeginScreenBuild();
+        built = ScriptAnalysis() != 0;
+    }
+    if (built && IsWindow(s.mainWindow))
         SetForegroundWindow(s.mainWindow);
 }
 

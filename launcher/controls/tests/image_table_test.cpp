@@ -120,6 +120,24 @@ TEST_F(ImageTableTest, ReAddAfterDeleteBuildsMaskWithNewColour)
     EXPECT_NE(nullptr, mask);
 }
 
+TEST_F(ImageTableTest, ADeletedBitmapComesBackUnreadUntilTheNextScreenIsBuilt)
+{
+    ASSERT_EQ(1, table_.AddTergetBmpDC(path_.c_str(), opaque_));
+    HBITMAP first = nullptr;
+    table_.GetTergetBmpDC(path_.c_str(), &first, nullptr);
+    ASSERT_EQ(1, table_.DeleteTergetBmpDC(path_.c_str()));
+    ASSERT_TRUE(DeleteFileW(path_.c_str()));
+    EXPECT_EQ(1, table_.AddTergetBmpDC(path_.c_str(), opaque_)) << "taken up again without reading the file";
+    HBITMAP again = nullptr;
+    table_.GetTergetBmpDC(path_.c_str(), &again, nullptr);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(1, table_.count());
+    ASSERT_EQ(1, table_.DeleteTergetBmpDC(path_.c_str()));
+    table_.ReleaseRetired();
+    EXPECT_EQ(0, table_.AddTergetBmpDC(path_.c_str(), opaque_)) << "released: the file would be read again";
+    EXPECT_EQ(0, table_.count());
+}
+
 TEST_F(ImageTableTest, GrowsAtCapacityAndKeepsEveryEntry)
 {
     std::vector<std::wstring> paths;

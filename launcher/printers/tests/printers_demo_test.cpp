@@ -71,15 +71,31 @@ protected:
     void SetUp() override { printsetup::RemoveFakeDevices(kDeviceBase); }
     void TearDown() override { printsetup::RemoveFakeDevices(kDeviceBase); }
 
-    // From the language choice through the welcome and options screens to the printer choice.
+    // From the language choice through the welcome, licence (accepted), options, software and
+    // folder screens to the printer choice.
     HWND ToPrinterChoice(LauncherRun& run)
     {
         HWND main = run.WaitForVisibleWindow(kWait);
         if (!main || !WaitForCaption(main, L"Brivane Printer Setup - Language"))
             return nullptr;
-        if (!ClickThrough(main, L"NEXT_BTN") || !ClickThrough(main, L"NEXT_BTN") || !ClickThrough(main, L"FINISH_BTN"))
+        if (!ClickThrough(main, L"NEXT_BTN") || !ClickThrough(main, L"NEXT_BTN") || !AcceptLicence(main))
             return nullptr;
+        for (int screen = 0; screen < 4; ++screen)
+            if (!ClickThrough(main, L"NEXT_BTN"))
+                return nullptr;
         return Caption(main) == L"Brivane Printer Setup - Printer" ? main : nullptr;
+    }
+
+    // The licence's Next leads on only once its box is checked.
+    static bool AcceptLicence(HWND main)
+    {
+        HWND accept = nullptr;
+        if (!testsupport::WaitUntil([&] { return (accept = shelltest::ControlWindow(main, L"ACCEPT")) != nullptr; },
+                                    kWait))
+            return false;
+        Sleep(300);
+        shelltest::Click(accept, 5, 5);
+        return true;
     }
 
     std::wstring medium_ = testsupport::JoinPath(testsupport::ProgramDir(), L"demo_medium");
