@@ -294,10 +294,7 @@ void DetectionRun::InstallQueues()
     if (queues_.faxName.empty())
         InstallPrinterDriver(engine_, queues_.faxModel, queues_.faxPort, faxInf_, QueueType::Fax, false,
                              queues_.faxName);
-    // Without a printer queue there is nothing to make the default: an empty name would let the
-    // spooler pick any printer.
-    if (!queues_.printerName.empty())
-        SetDefaultPrinterByName(queues_.printerName);
+    SetDefaultPrinterByName(queues_.printerName);
     engine_.Variables().SetString(L"FRENDLYNAME", queues_.printerName);
     engine_.Variables().SetString(L"FAXFRIENDLYNAME", queues_.faxName);
 }

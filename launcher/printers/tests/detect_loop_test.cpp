@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <devguid.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,17 @@ protected:
     }
     // As the main window posts a device-node arrival.
     void PostArrival() { PostThreadMessageW(run_.engine().ThreadId(), WM_ENGINE_DEVICECHANGE, 0x8000, 0); }
+    // A queue "Office" of the printer INF's model, there before the detection starts.
+    bool InstallOffice(const wchar_t* model, const wchar_t* port)
+    {
+        printsetup::PrinterSetupRequest request;
+        request.install = true;
+        request.inf = run_.dir().file(L"PRINTER.INF");
+        request.model = model;
+        request.port = port;
+        request.name = L"Office";
+        return printsetup::InstallPrinterQueue(request) == ERROR_SUCCESS;
+    }
     bool LoopRunning() { return testsupport::WaitUntil([&] { return run_.Var(L"EVENTS") == L"b"; }, kStepWait); }
     std::wstring Events() { return run_.Var(L"EVENTS"); }
 
@@ -136,13 +148,7 @@ TEST_F(DetectLoopTest, PresentDeviceIsFoundOnATickWithItsDriverUpdate)
 
 TEST_F(DetectLoopTest, ExistingQueueOnTheDevicesPortIsMadeTheDefault)
 {
-    printsetup::PrinterSetupRequest request;
-    request.install = true;
-    request.inf = run_.dir().file(L"PRINTER.INF");
-    request.model = L"Brivane KV-A";
-    request.port = kPort;
-    request.name = L"Office";
-    ASSERT_EQ(printsetup::InstallPrinterQueue(request), 0u);
+    ASSERT_TRUE(InstallOffice(L"Brivane KV-A", kPort));
     Plug({kPrinterId});
     run_.Start(DetectScript(L"DEV_PRN"));
     ASSERT_TRUE(run_.WaitForEnd(kStepWait));
@@ -163,6 +169,21 @@ TEST_F(DetectLoopTest, PrinterAndFaxListsBothNeedTheirDevice)
     EXPECT_EQ(run_.Var(L"FAXFRIENDLYNAME"), L"Brivane KV-A FAX");
     EXPECT_EQ(CurrentDefaultPrinter(), L"Brivane KV-A");
     EXPECT_EQ(FindPrinterByDriverPort(kPort, L"Brivane KV-A FAX"), L"Brivane KV-A FAX");
+}
+
+// A medium with a fax part only: its queue is installed and reported; the default printer, which
+// only a printer queue replaces, stays.
+TEST_F(DetectLoopTest, FaxOnlyDetectionInstallsTheFaxQueue)
+{
+    ASSERT_TRUE(InstallOffice(L"Brivane KV-B", L"FILE:"));
+    ASSERT_TRUE(SetDefaultPrinterW(L"Office"));
+    Plug({kFaxId});
+    run_.Start(DetectScript(L"DEV_FAX"));
+    ASSERT_TRUE(run_.WaitForEnd(kStepWait));
+    EXPECT_EQ(Events(), L"bp");
+    EXPECT_EQ(run_.Var(L"FAXFRIENDLYNAME"), L"Brivane KV-A FAX");
+    EXPECT_EQ(run_.Var(L"FRENDLYNAME"), L"");
+    EXPECT_EQ(CurrentDefaultPrinter(), L"Office");
 }
 
 TEST_F(DetectLoopTest, HalfAMatchWaitsLongerOnceThenTheTimerEventComes)
