@@ -2,10 +2,10 @@
 // screen with all fifteen control kinds, beside the median time of reloading one bitmap from its
 // file and drawing it over a bare window of the launcher's size, and their ratio.
 #include <windows.h>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "bench_support.h"
 #include "control_media.h"
 #include "engine_protocol.h"
 #include "launcher_driver.h"
@@ -13,6 +13,8 @@
 #include "test_support.h"
 
 using namespace shelltest;
+using benchsupport::Median;
+using benchsupport::NowMs;
 
 namespace {
 
@@ -145,63 +147,6 @@ BUTTONSIZE=T
 DEFAULTBTN=1
 )";
 
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return 1000.0 * c.QuadPart / f.QuadPart;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr UINT kReload = WM_APP + 1;
-std::wstring g_bitmapPath;
-
-LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != kReload)
-        return DefWindowProcW(window, message, wParam, lParam);
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, g_bitmapPath.c_str(), IMAGE_BITMAP, 0, 0,
-                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BITMAP info{};
-    GetObjectW(bitmap, sizeof(info), &info);
-    StretchBlt(dc, 0, 0, 790, 530, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
-    DeleteObject(bitmap);
-    GdiFlush();
-    return 0;
-}
-
-double FloorRebuild()
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = FloorProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"BenchControlsFloor";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Floor", WS_POPUP, 0, 0, 790, 530, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    std::vector<double> times;
-    for (int i = 0; i < kRebuilds; ++i) {
-        double t = Now();
-        SendMessageW(window, kReload, 0, 0);
-        times.push_back(Now() - t);
-    }
-    DestroyWindow(window);
-    return Median(times);
-}
-
 struct Rebuild {
     double total = -1;
     double build = -1;  // WM_SCRIPT_SCREEN: the old screen freed, the new one built
@@ -218,11 +163,11 @@ Rebuild LauncherRebuild(const std::wstring& medium)
     std::wstring list = script_msg::BuildStringList({medium + L"\\screen.ini"});
     std::vector<double> totals, builds, paints;
     for (int i = 0; i < kRebuilds; ++i) {
-        double t = Now();
+        double t = NowMs();
         SendMessageW(window, WM_SCRIPT_SCREEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
-        double built = Now();
+        double built = NowMs();
         RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        double painted = Now();
+        double painted = NowMs();
         totals.push_back(painted - t);
         builds.push_back(built - t);
         paints.push_back(painted - built);
@@ -242,8 +187,7 @@ int main()
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
     const char licence[] = "Licence terms of the demo medium.\r\nSecond line.\r\n";
     testsupport::WriteBytes(dir.file(L"licence.txt"), licence, sizeof(licence) - 1);
-    g_bitmapPath = dir.path() + L"\\res\\bitmap\\BG.BMP";
-    double floor = FloorRebuild();
+    double floor = benchsupport::BareBitmapReloadAndDraw(dir.path() + L"\\res\\bitmap\\BG.BMP", kRebuilds);
     Rebuild rebuild = LauncherRebuild(dir.path());
     double ratio = floor > 0 ? rebuild.total / floor : 0.0;
     printf("rebuild of a screen with every control kind (median of %d): %.2f ms (build %.2f, paint %.2f); bare "

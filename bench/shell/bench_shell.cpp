@@ -1,10 +1,10 @@
 // Prints: process start to first screen drawn, launcher against a bare bitmap window; and one
 // WM_SCRIPT_SCREEN rebuild against reloading and drawing one bitmap in a bare window.
 #include <windows.h>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "bench_support.h"
 #include "engine_protocol.h"
 #include "launcher_driver.h"
 #include "medium_fixture.h"
@@ -13,6 +13,8 @@
 #include "test_support.h"
 
 using namespace shelltest;
+using benchsupport::Median;
+using benchsupport::NowMs;
 
 namespace {
 
@@ -71,20 +73,6 @@ AREA=10,50,200,74
 TEXT=Two
 )";
 
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return 1000.0 * c.QuadPart / f.QuadPart;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 COLORREF ScreenPixel(HWND window, int x, int y)
 {
     POINT p{x, y};
@@ -99,15 +87,15 @@ COLORREF ScreenPixel(HWND window, int x, int y)
 double StartToFirstDraw(const std::wstring& exe, const std::wstring& argument, const wchar_t* windowClass)
 {
     testsupport::TestProcess process;  // ended when it outlives the measurement
-    double start = Now();
+    double start = NowMs();
     if (!process.Start(exe, argument))
         return -1;
     double elapsed = -1;
     HWND window = nullptr;
-    while (Now() - start < 30000) {
+    while (NowMs() - start < 30000) {
         window = FindWindowW(windowClass, nullptr);
         if (window && IsWindowVisible(window) && ScreenPixel(window, 700, 300) == kBackground) {
-            elapsed = Now() - start;
+            elapsed = NowMs() - start;
             break;
         }
         Sleep(2);
@@ -116,49 +104,6 @@ double StartToFirstDraw(const std::wstring& exe, const std::wstring& argument, c
         PostMessageW(window, WM_CLOSE, 0, 0);
     process.WaitForExit(10000);
     return elapsed;
-}
-
-// The floor of a rebuild: reload the bitmap from its file and draw it into the window.
-constexpr UINT kReload = WM_APP + 1;
-std::wstring g_bitmapPath;
-
-LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != kReload)
-        return DefWindowProcW(window, message, wParam, lParam);
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, g_bitmapPath.c_str(), IMAGE_BITMAP, 0, 0,
-                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BITMAP info{};
-    GetObjectW(bitmap, sizeof(info), &info);
-    StretchBlt(dc, 0, 0, 790, 530, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
-    DeleteObject(bitmap);
-    return 0;
-}
-
-double FloorRebuild()
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = FloorProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"BenchFloor";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Floor", WS_OVERLAPPED | WS_CAPTION, 0, 0, 790, 560, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    std::vector<double> times;
-    for (int i = 0; i < kRebuilds; ++i) {
-        double t = Now();
-        SendMessageW(window, kReload, 0, 0);
-        times.push_back(Now() - t);
-    }
-    DestroyWindow(window);
-    return Median(times);
 }
 
 double LauncherRebuild(const std::wstring& medium)
@@ -171,9 +116,9 @@ double LauncherRebuild(const std::wstring& medium)
     std::wstring list = script_msg::BuildStringList({medium + L"\\screen.ini"});
     std::vector<double> times;
     for (int i = 0; i < kRebuilds; ++i) {
-        double t = Now();
+        double t = NowMs();
         SendMessageW(window, WM_SCRIPT_SCREEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
-        times.push_back(Now() - t);
+        times.push_back(NowMs() - t);
     }
     PostMessageW(window, WM_CLOSE, 0, 0);
     run.WaitForExit(10000);
@@ -188,7 +133,7 @@ int main()
     WriteSkins(dir.path());
     testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
-    g_bitmapPath = dir.path() + L"\\res\\bitmap\\BG.BMP";
+    std::wstring bitmap = dir.path() + L"\\res\\bitmap\\BG.BMP";
     std::wstring bin = testsupport::ProgramDir();
     std::wstring kelvor = testsupport::JoinPath(bin, L"Kelvor.exe");
     std::wstring bare = testsupport::JoinPath(bin, L"bare_window_floor.exe");
@@ -196,12 +141,12 @@ int main()
     std::vector<double> launcherStart, bareStart;
     for (int i = 0; i < kStarts; ++i) {
         launcherStart.push_back(StartToFirstDraw(kelvor, L"\"" + dir.path() + L"\"", shell::kMainClassName));
-        bareStart.push_back(StartToFirstDraw(bare, g_bitmapPath, L"BenchBareWindow"));
+        bareStart.push_back(StartToFirstDraw(bare, bitmap, L"BenchBareWindow"));
     }
     double ls = Median(launcherStart), bs = Median(bareStart);
     printf("start to first screen drawn (median of %d): Kelvor %.1f ms, bare bitmap window %.1f ms, ratio %.2f\n",
            kStarts, ls, bs, bs > 0 ? ls / bs : 0.0);
-    double floor = FloorRebuild();
+    double floor = benchsupport::BareBitmapReloadAndDraw(bitmap, kRebuilds);
     double rebuild = LauncherRebuild(dir.path());
     printf("one screen rebuild (median of %d): WM_SCRIPT_SCREEN %.2f ms, bare bitmap reload and draw %.2f ms, "
            "ratio %.2f\n",

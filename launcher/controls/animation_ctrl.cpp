@@ -72,11 +72,9 @@ LRESULT CALLBACK AnimationWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         return ControlWindowTail(window, message, wParam, lParam, kKindAnimation);
     switch (message) {
     case WM_CREATE: {
-        r->window = window;
+        TakeWindow(*r, window);
         r->windowDC = r->ownedWindowDC.Acquire(window);
-        CreateBackBuffer(*r, r->area.right - r->area.left, r->area.bottom - r->area.top);
-        GetCtrlClientRect(*r);
-        r->client = r->paint;
+        CreateBackBuffer(*r, r->client.right, r->client.bottom);
         auto data = std::make_unique<AnimationData>();
         AnimationData& d = *data;
         r->data = std::move(data);
@@ -113,15 +111,9 @@ bool CreateAnimation(DispCtrlRecord& r)
 
 void DestroyAnimation(DispCtrlRecord& r)
 {
-    HWND window = r.window;
     r.data.reset();
-    ReleaseBackBuffer(r);
-    if (window)
-        DestroyWindow(window);
-    r.window = nullptr;
+    DestroyKindWindow(r);
 }
-
-void NoDraw(DispCtrlRecord&) {}
 
 }  // namespace
 

@@ -26,9 +26,7 @@ LRESULT CALLBACK BgColorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return ControlWindowTail(window, message, wParam, lParam, kKindBgColor);
     switch (message) {
     case WM_CREATE:
-        r->window = window;
-        GetCtrlClientRect(*r);
-        r->client = r->paint;
+        TakeWindow(*r, window);
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_PAINT: {
@@ -53,20 +51,11 @@ bool CreateBgColor(DispCtrlRecord& r)
     return CreateKindWindow(r, {kKindBgColor, BgColorWndProc, L"Druvex Background Color", 0, brush}) != nullptr;
 }
 
-void DestroyBgColor(DispCtrlRecord& r)
-{
-    if (r.window)
-        DestroyWindow(r.window);
-    r.window = nullptr;
-}
-
-void NoDraw(DispCtrlRecord&) {}
-
 }  // namespace
 
 const KindOps* BgColorKindOps()
 {
-    static const KindOps ops{kKindBgColor, CreateBgColor, NoDraw, DestroyBgColor};
+    static const KindOps ops{kKindBgColor, CreateBgColor, NoDraw, DestroyKindWindow};
     return &ops;
 }
 

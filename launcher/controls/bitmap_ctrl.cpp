@@ -76,10 +76,8 @@ LRESULT CALLBACK BitmapWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return ControlWindowTail(window, message, wParam, lParam, kKindBitmap);
     switch (message) {
     case WM_CREATE:
-        r->window = window;
+        TakeWindow(*r, window);
         r->windowDC = r->ownedWindowDC.Acquire(window);
-        GetCtrlClientRect(*r);
-        r->client = r->paint;
         // One pixel more than the AREA's difference each way: the far corner belongs to the picture.
         CreateBackBuffer(*r, Width(*r), Height(*r));
         if (Host().Images())
@@ -112,11 +110,7 @@ void DestroyBitmap(DispCtrlRecord& r)
 {
     if (Host().Images() && !r.file.empty())
         Host().Images()->DeleteTergetBmpDC(r.file.c_str());
-    HWND window = r.window;
-    ReleaseBackBuffer(r);
-    if (window)
-        DestroyWindow(window);
-    r.window = nullptr;
+    DestroyKindWindow(r);
 }
 
 }  // namespace

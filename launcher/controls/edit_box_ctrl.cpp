@@ -7,6 +7,7 @@
 #include "control_host.h"
 #include "control_kinds.h"
 #include "engine_protocol.h"
+#include "kind_window.h"
 #include "standard_ctrl.h"
 
 namespace shell {
@@ -82,14 +83,9 @@ void OnImeTimer(HWND wrapper, EditBoxData& data, WPARAM id)
 
 LRESULT CALLBACK EditBoxWrapperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DispCtrlRecord* r = Host().IsDestroying(window) ? nullptr
-                        : message == WM_CREATE         ? CreatingRecord(kKindEditBox)
-                                                       : Host().FindByWindow(window);
-    if (!r)
-        return StandardWrapperTail(window, message, wParam, lParam, kKindEditBox);
-    bool handled = false;
-    LRESULT result = StandardWrapperMessage(r, window, message, wParam, lParam, handled);
-    if (handled)
+    DispCtrlRecord* r = nullptr;
+    LRESULT result = 0;
+    if (StandardWrapperBegin(window, message, wParam, lParam, kKindEditBox, r, result))
         return result;
     EditBoxData* data = Data(*r);
     if (!data || !data->child)
@@ -148,8 +144,6 @@ bool CreateEditBox(DispCtrlRecord& r)
                                WS_EX_CONTROLPARENT | WS_EX_TRANSPARENT, 0, true, false},
                               {L"EDIT", L"", exStyle, style, EditBoxSubclassProc, ChildIme::Never}, SetUpEditBox);
 }
-
-void NoDraw(DispCtrlRecord&) {}
 
 }  // namespace
 

@@ -34,9 +34,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return ControlWindowTail(window, message, wParam, lParam, kKindFrame);
     switch (message) {
     case WM_CREATE:
-        r->window = window;
-        GetCtrlClientRect(*r);
-        r->client = r->paint;
+        TakeWindow(*r, window);
         if (r->enable) {
             // The window owns its region once it is set.
             HRGN region = CreateRoundRectRgn(r->client.left, r->client.top, r->client.right - r->client.left,
@@ -69,17 +67,6 @@ bool CreateFrame(DispCtrlRecord& r)
                                 static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))}) != nullptr;
 }
 
-void DestroyFrame(DispCtrlRecord& r)
-{
-    HWND window = r.window;
-    ReleaseBackBuffer(r);
-    if (window)
-        DestroyWindow(window);
-    r.window = nullptr;
-}
-
-void NoDraw(DispCtrlRecord&) {}
-
 }  // namespace
 
 FrameRects LayoutFrame(const RECT& p, const FrameKeys& keys, bool rtl)
@@ -95,7 +82,7 @@ FrameRects LayoutFrame(const RECT& p, const FrameKeys& keys, bool rtl)
 
 const KindOps* FrameKindOps()
 {
-    static const KindOps ops{kKindFrame, CreateFrame, NoDraw, DestroyFrame};
+    static const KindOps ops{kKindFrame, CreateFrame, NoDraw, DestroyKindWindow};
     return &ops;
 }
 

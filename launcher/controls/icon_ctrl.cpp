@@ -48,9 +48,7 @@ LRESULT CALLBACK IconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return ControlWindowTail(window, message, wParam, lParam, kKindIcon);
     switch (message) {
     case WM_CREATE:
-        r->window = window;
-        GetCtrlClientRect(*r);
-        r->client = r->paint;
+        TakeWindow(*r, window);
         Draw(*r);
         InvalidateRect(window, nullptr, TRUE);
         return 0;
@@ -77,11 +75,7 @@ void DestroyIconCtrl(DispCtrlRecord& r)
 {
     if (r.data)
         Data(r)->Reset();
-    HWND window = r.window;
-    ReleaseBackBuffer(r);
-    if (window)
-        DestroyWindow(window);
-    r.window = nullptr;
+    DestroyKindWindow(r);
 }
 
 }  // namespace

@@ -54,6 +54,24 @@ HWND CreateKindWindow(DispCtrlRecord& r, const KindWindowSpec& spec)
     return window;
 }
 
+void TakeWindow(DispCtrlRecord& r, HWND window)
+{
+    r.window = window;
+    GetCtrlClientRect(r);
+    r.client = r.paint;
+}
+
+void DestroyKindWindow(DispCtrlRecord& r)
+{
+    HWND window = r.window;
+    ReleaseBackBuffer(r);
+    if (window)
+        DestroyWindow(window);
+    r.window = nullptr;
+}
+
+void NoDraw(DispCtrlRecord&) {}
+
 DispCtrlRecord* KindRecord(HWND window, UINT message, int kind)
 {
     if (message == WM_CREATE || message == WM_NCCREATE)

@@ -26,4 +26,12 @@ HWND CreateKindWindow(DispCtrlRecord& record, const KindWindowSpec& spec);
 // The record of a kind's window: the one being created during WM_CREATE, else the table's.
 DispCtrlRecord* KindRecord(HWND window, UINT message, int kind);
 
+// WM_CREATE of a kind: the record takes its window, and its client and paint rectangles become
+// 0, 0, AREA width, AREA height.
+void TakeWindow(DispCtrlRecord& record, HWND window);
+// The end of a kind's Destroy: the back buffer and window DC released, the window destroyed.
+void DestroyKindWindow(DispCtrlRecord& record);
+// The Draw of the kinds that only paint.
+void NoDraw(DispCtrlRecord& record);
+
 }  // namespace shell

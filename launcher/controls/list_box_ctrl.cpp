@@ -5,6 +5,7 @@
 #include "control_kinds.h"
 #include "engine_protocol.h"
 #include "field_list.h"
+#include "kind_window.h"
 #include "standard_ctrl.h"
 
 namespace shell {
@@ -43,14 +44,9 @@ bool g_keySeen = false;
 
 LRESULT CALLBACK ListBoxWrapperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DispCtrlRecord* r = Host().IsDestroying(window) ? nullptr
-                        : message == WM_CREATE         ? CreatingRecord(kKindListBox)
-                                                       : Host().FindByWindow(window);
-    if (!r)
-        return StandardWrapperTail(window, message, wParam, lParam, kKindListBox);
-    bool handled = false;
-    LRESULT result = StandardWrapperMessage(r, window, message, wParam, lParam, handled);
-    if (handled)
+    DispCtrlRecord* r = nullptr;
+    LRESULT result = 0;
+    if (StandardWrapperBegin(window, message, wParam, lParam, kKindListBox, r, result))
         return result;
     StandardCtrlData* data = StandardData(*r);
     switch (message) {
@@ -61,16 +57,8 @@ LRESULT CALLBACK ListBoxWrapperProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_ERASEBKGND:
         return 1;
     case WM_KEYDOWN:
-        if (Host().KeyDown(wParam) && data && data->child) {
-            g_keySeen = true;
-            SendMessageW(data->child, WM_KEYDOWN, wParam, lParam);
-        }
-        return 0;
     case WM_KEYUP:
-        if (g_keySeen)
-            Host().KeyUp(wParam);
-        g_keySeen = false;
-        return 0;
+        return ForwardWrapperKey(*r, message, wParam, lParam, g_keySeen);
     default:
         return StandardWrapperTail(window, message, wParam, lParam, kKindListBox);
     }
@@ -98,8 +86,6 @@ bool CreateListBox(DispCtrlRecord& r)
         {L"LISTBOX", L"Druvex ListBox", exStyle, style, ListBoxSubclassProc, ChildIme::WhenControlled},
         FillListBoxItems);
 }
-
-void NoDraw(DispCtrlRecord&) {}
 
 }  // namespace
 

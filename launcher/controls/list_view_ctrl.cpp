@@ -11,6 +11,7 @@
 #include "engine_protocol.h"
 #include "field_list.h"
 #include "list_view_rows.h"
+#include "kind_window.h"
 #include "standard_ctrl.h"
 
 namespace shell {
@@ -223,21 +224,9 @@ bool g_keySeen = false;
 
 LRESULT CALLBACK ListViewWrapperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DispCtrlRecord* r = Host().IsDestroying(window) ? nullptr
-                        : message == WM_CREATE         ? CreatingRecord(kKindListView)
-                                                       : Host().FindByWindow(window);
-    if (!r)
-        return StandardWrapperTail(window, message, wParam, lParam, kKindListView);
-    if (message == WM_CREATE) {
-        r->window = window;
-        GetCtrlClientRect(*r);
-        r->client = r->paint;
-        Host().SetStandardCtrlPresent(false);
-        return 0;
-    }
-    bool handled = false;
-    LRESULT result = StandardWrapperMessage(r, window, message, wParam, lParam, handled);
-    if (handled)
+    DispCtrlRecord* r = nullptr;
+    LRESULT result = 0;
+    if (StandardWrapperBegin(window, message, wParam, lParam, kKindListView, r, result))
         return result;
     ListViewData* data = Data(*r);
     switch (message) {
@@ -248,16 +237,8 @@ LRESULT CALLBACK ListViewWrapperProc(HWND window, UINT message, WPARAM wParam, L
         return 0;
     }
     case WM_KEYDOWN:
-        if (Host().KeyDown(wParam) && data && data->child) {
-            g_keySeen = true;
-            SendMessageW(data->child, WM_KEYDOWN, wParam, lParam);
-        }
-        return 0;
     case WM_KEYUP:
-        if (g_keySeen)
-            Host().KeyUp(wParam);
-        g_keySeen = false;
-        return 0;
+        return ForwardWrapperKey(*r, message, wParam, lParam, g_keySeen);
     case WM_ERASEBKGND:
         return 1;
     default:
@@ -318,8 +299,6 @@ bool CreateListView(DispCtrlRecord& r)
         FocusFirstRow(r);
     return made;
 }
-
-void NoDraw(DispCtrlRecord&) {}
 
 }  // namespace
 

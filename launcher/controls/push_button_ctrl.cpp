@@ -7,6 +7,7 @@
 #include "control_state.h"
 #include "control_window.h"
 #include "engine_protocol.h"
+#include "kind_window.h"
 #include "standard_ctrl.h"
 
 namespace shell {
@@ -36,14 +37,9 @@ void OnClicked(DispCtrlRecord& r, StandardCtrlData& data)
 
 LRESULT CALLBACK ButtonWrapperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DispCtrlRecord* r = Host().IsDestroying(window) ? nullptr
-                        : message == WM_CREATE         ? CreatingRecord(kKindStdButton)
-                                                       : Host().FindByWindow(window);
-    if (!r)
-        return StandardWrapperTail(window, message, wParam, lParam, kKindStdButton);
-    bool handled = false;
-    LRESULT result = StandardWrapperMessage(r, window, message, wParam, lParam, handled);
-    if (handled)
+    DispCtrlRecord* r = nullptr;
+    LRESULT result = 0;
+    if (StandardWrapperBegin(window, message, wParam, lParam, kKindStdButton, r, result))
         return result;
     StandardCtrlData* data = StandardData(*r);
     switch (message) {
@@ -97,8 +93,6 @@ void DestroyPushButton(DispCtrlRecord& r)
         Host().ForgetFocusWindow(data->child);
     DestroyStandardCtrl(r);
 }
-
-void NoDraw(DispCtrlRecord&) {}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "control_host.h"
 #include "control_kinds.h"
 #include "rich_text_stream.h"
+#include "kind_window.h"
 #include "standard_ctrl.h"
 
 namespace shell {
@@ -34,14 +35,9 @@ void SetUpRichText(DispCtrlRecord& r, StandardCtrlData& data)
 
 LRESULT CALLBACK RichTextWrapperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DispCtrlRecord* r = Host().IsDestroying(window) ? nullptr
-                        : message == WM_CREATE         ? CreatingRecord(kKindRichText)
-                                                       : Host().FindByWindow(window);
-    if (!r)
-        return StandardWrapperTail(window, message, wParam, lParam, kKindRichText);
-    bool handled = false;
-    LRESULT result = StandardWrapperMessage(r, window, message, wParam, lParam, handled);
-    if (handled)
+    DispCtrlRecord* r = nullptr;
+    LRESULT result = 0;
+    if (StandardWrapperBegin(window, message, wParam, lParam, kKindRichText, r, result))
         return result;
     StandardCtrlData* data = StandardData(*r);
     if (message == WM_COMMAND && data && HIWORD(wParam) == EN_SETFOCUS &&
@@ -109,8 +105,6 @@ bool CreateRichText(DispCtrlRecord& r)
                                ChildIme::WhenControlled},
                               SetUpRichText);
 }
-
-void NoDraw(DispCtrlRecord&) {}
 
 }  // namespace
 

@@ -137,16 +137,16 @@ void DestroyStandardCtrl(DispCtrlRecord& r)
         DeleteObject(font);
 }
 
-LRESULT StandardWrapperMessage(DispCtrlRecord* r, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                               bool& handled)
+namespace {
+
+LRESULT StandardWrapperMessage(DispCtrlRecord* r, HWND window, UINT message, WPARAM wParam, bool& handled)
 {
     handled = true;
     if (message == WM_CREATE) {
-        r->window = window;
-        GetCtrlClientRect(*r);
-        r->client = r->paint;
-        Host().SetStandardCtrlPresent(true);
-        if (r->kind != kKindListBox)
+        TakeWindow(*r, window);
+        // The list view leaves the main window's own focus where it is.
+        Host().SetStandardCtrlPresent(r->kind != kKindListView);
+        if (r->kind != kKindListBox && r->kind != kKindListView)
             InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
@@ -160,6 +160,39 @@ LRESULT StandardWrapperMessage(DispCtrlRecord* r, HWND window, UINT message, WPA
         return 0;
     }
     handled = false;
+    return 0;
+}
+
+}  // namespace
+
+bool StandardWrapperBegin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind, DispCtrlRecord*& r,
+                          LRESULT& result)
+{
+    r = Host().IsDestroying(window) ? nullptr
+        : message == WM_CREATE      ? CreatingRecord(kind)
+                                    : Host().FindByWindow(window);
+    if (!r) {
+        result = StandardWrapperTail(window, message, wParam, lParam, kind);
+        return true;
+    }
+    bool handled = false;
+    result = StandardWrapperMessage(r, window, message, wParam, handled);
+    return handled;
+}
+
+LRESULT ForwardWrapperKey(DispCtrlRecord& r, UINT message, WPARAM wParam, LPARAM lParam, bool& keySeen)
+{
+    StandardCtrlData* data = StandardData(r);
+    if (message == WM_KEYDOWN) {
+        if (Host().KeyDown(wParam) && data && data->child) {
+            keySeen = true;
+            SendMessageW(data->child, WM_KEYDOWN, wParam, lParam);
+        }
+        return 0;
+    }
+    if (keySeen)
+        Host().KeyUp(wParam);
+    keySeen = false;
     return 0;
 }
 

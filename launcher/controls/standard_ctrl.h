@@ -52,9 +52,13 @@ bool CreateStandardCtrl(DispCtrlRecord& record, const WrapperSpec& wrapper, cons
                         void (*setUp)(DispCtrlRecord& record, StandardCtrlData& data));
 void DestroyStandardCtrl(DispCtrlRecord& record);
 
-// The wrapper messages every kind of the family shares; handled is false for the rest.
-LRESULT StandardWrapperMessage(DispCtrlRecord* record, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                               bool& handled);
+// The start of every wrapper procedure: the record (none for a window being destroyed) and the
+// messages every kind of the family answers alike. True when the message is answered (result set).
+bool StandardWrapperBegin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind,
+                          DispCtrlRecord*& record, LRESULT& result);
+// A wrapper that holds the keyboard focus itself hands keys to the screen's key rules, and a
+// key-down they took on to its child; keySeen pairs the key-up with it.
+LRESULT ForwardWrapperKey(DispCtrlRecord& record, UINT message, WPARAM wParam, LPARAM lParam, bool& keySeen);
 // The tail of a wrapper procedure: common messages, then the default handling.
 LRESULT StandardWrapperTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int kind);
 

@@ -129,9 +129,7 @@ LRESULT CALLBACK StepProgressWndProc(HWND window, UINT message, WPARAM wParam, L
         return ControlWindowTail(window, message, wParam, lParam, kKindProgress);
     switch (message) {
     case WM_CREATE:
-        r->window = window;
-        GetCtrlClientRect(*r);
-        r->client = r->paint;
+        TakeWindow(*r, window);
         if (Host().Images())
             Host().Images()->AddTergetBmpDC(CheckMarkPath().c_str(), *r);
         InvalidateRect(window, nullptr, TRUE);
@@ -162,14 +160,8 @@ void DestroyStepProgress(DispCtrlRecord& r)
 {
     if (Host().Images())
         Host().Images()->DeleteTergetBmpDC(CheckMarkPath().c_str());
-    HWND window = r.window;
-    ReleaseBackBuffer(r);
-    if (window)
-        DestroyWindow(window);
-    r.window = nullptr;
+    DestroyKindWindow(r);
 }
-
-void NoDraw(DispCtrlRecord&) {}
 
 }  // namespace
 

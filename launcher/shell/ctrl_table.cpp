@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "animation_ctrl.h"
 #include "control_kinds.h"
 #include "gdi_objects.h"
 #include "image_table.h"
@@ -132,6 +133,11 @@ HWND GetAnimationCtrlWindow()
 {
     DispCtrlRecord* r = FindNextDispCtrlOfKind(nullptr, kKindAnimation);
     return r ? r->window : nullptr;
+}
+
+void RunScreenAnimation(bool running)
+{
+    SetAnimationRunning(GetAnimationCtrlWindow(), running);
 }
 
 DispCtrlRecord* FindStandardCtrlByChild(HWND child)

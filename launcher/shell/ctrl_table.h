@@ -18,6 +18,9 @@ DispCtrlRecord* FindDispCtrl(HWND window, int id);
 DispCtrlRecord* FindDispCtrlByHwnd(HWND window);
 DispCtrlRecord* FindNextDispCtrlOfKind(DispCtrlRecord* after, int kind);
 HWND GetAnimationCtrlWindow();
+// Pauses (false) or resumes (true) the screen's animation, when it has one: the ANIMATION action,
+// and the wait-for-medium dialog while it is shown.
+void RunScreenAnimation(bool running);
 // The standard-control wrapper whose child (the standard control) is the window.
 DispCtrlRecord* FindStandardCtrlByChild(HWND child);
 

@@ -249,8 +249,7 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SCRIPT_MESSAGEDLG:
         return ShowMessageDialog(Texts(wParam, 4));
     case WM_SCRIPT_ANIMATION:
-        if (HWND animation = GetAnimationCtrlWindow())
-            SendMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, static_cast<LPARAM>(wParam));
+        RunScreenAnimation(wParam != 0);
         return 0;
     case WM_SCRIPT_EJECTMODE:
         OnEjectMode(wParam, lParam);

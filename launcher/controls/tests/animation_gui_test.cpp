@@ -3,7 +3,7 @@
 // cannot play leaves an empty control; either way the screen arms the device-arrival reaction.
 #include <gtest/gtest.h>
 #include <vector>
-#include "animation_ctrl.h"
+#include "ctrl_table.h"
 #include "control_media.h"
 #include "engine_protocol.h"
 #include "launcher_driver.h"
@@ -16,30 +16,9 @@ using namespace controlstest;
 
 namespace {
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\screen.ini
-)";
-
 std::wstring Screen(const std::wstring& file)
 {
-    return LR"([SCREEN]
-CAPTION=Animation
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,529
-CONTROL=ANIM
-[ANIM]
-CLASS=KELVOR_ANIMETION
-AREA=10,10,39,39
-FILE=)" + file + L"\n";
+    return OneScreen(L"Animation", L"ANIM", L"[ANIM]\nCLASS=KELVOR_ANIMETION\nAREA=10,10,39,39\nFILE=" + file + L"\n");
 }
 
 int FrameIndex(COLORREF c)
@@ -73,9 +52,7 @@ class AnimationGui : public ::testing::Test {
 protected:
     void Write(const std::wstring& file)
     {
-        WriteControlMedia(dir_.path());
-        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kIni);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), Screen(file));
+        WriteOneScreenMedium(dir_.path(), OneScreenIni(), Screen(file));
     }
     testsupport::TempDir dir_{L"kvanimgui"};
 };
@@ -110,10 +87,10 @@ TEST_F(AnimationGui, FramesAdvanceAtTheIntervalAndHoldWhilePaused)
     EXPECT_EQ(resumed[1].frame, (paused.back().frame + 1) % 3) << "resuming goes on from the frame shown";
 
     // The entry point of the wait-for-medium dialog does the same.
-    HWND animation = ControlWindow(window, L"ANIM");
-    shell::SetAnimationRunning(animation, false);
+    ASSERT_NE(ControlWindow(window, L"ANIM"), nullptr);
+    shell::RunScreenAnimation(false);
     EXPECT_EQ(Watch(window, 600).size(), 1u);
-    shell::SetAnimationRunning(animation, true);
+    shell::RunScreenAnimation(true);
     EXPECT_GE(Watch(window, 600).size(), 2u);
     EXPECT_EQ(shell::Shell().arming, 1) << "the animation armed the device-arrival reaction";
 }

@@ -85,4 +85,24 @@ void WriteControlMedia(const std::wstring& medium)
                                L"[ANIMATION]\nFILE=FRAMES\nINTERVAL=200\n[FRAMES]\nf1.bmp\n;f2.bmp\nf2.bmp\nF3.BMP\n");
 }
 
+std::wstring OneScreenIni(const std::wstring& procedureKeys, const std::wstring& sections)
+{
+    return L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nONLY=\n[ONLY]\nSCREEN=%SRC%\\screen.ini\n" + procedureKeys + sections;
+}
+
+std::wstring OneScreen(const std::wstring& caption, const std::wstring& controls, const std::wstring& sections)
+{
+    return L"[SCREEN]\nCAPTION=" + caption +
+           L"\nBACKGROUND=BACK\nPAIN=PANE\n[BACK]\nFILE=%BITMAP%\\BG.BMP\nFILLTYPE=STRETCH\n"
+           L"[PANE]\nAREA=0,0,789,529\nCONTROL=" +
+           controls + L"\n" + sections;
+}
+
+void WriteOneScreenMedium(const std::wstring& medium, const std::wstring& ini, const std::wstring& screen)
+{
+    WriteControlMedia(medium);
+    testsupport::WriteUtf16Ini(medium + L"\\Kelvor4.ini", ini);
+    testsupport::WriteUtf16Ini(medium + L"\\screen.ini", screen);
+}
+
 }  // namespace controlstest

@@ -29,4 +29,13 @@ bool WriteIcon(const std::wstring& path, const std::vector<std::pair<int, COLORR
 // (section FRAMES, INTERVAL 200, one comment line).
 void WriteControlMedia(const std::wstring& medium);
 
+// A launcher INI whose one procedure shows %SRC%\screen.ini; procedureKeys (events, INITIALIZE)
+// go into that procedure's section, sections after it.
+std::wstring OneScreenIni(const std::wstring& procedureKeys = L"", const std::wstring& sections = L"");
+// A screen file on the test background with one pane over the whole window whose CONTROL list is
+// controls; sections holds the controls' sections.
+std::wstring OneScreen(const std::wstring& caption, const std::wstring& controls, const std::wstring& sections);
+// The control media, the launcher INI and the screen file of a medium folder.
+void WriteOneScreenMedium(const std::wstring& medium, const std::wstring& ini, const std::wstring& screen);
+
 }  // namespace controlstest

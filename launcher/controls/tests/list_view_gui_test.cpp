@@ -27,23 +27,13 @@ KVM1682=This item cannot be changed.
 
 std::wstring Ini(const std::wstring& flow, const std::wstring& vars)
 {
-    return LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-INITIALIZE=INIT
-SCREEN=%SRC%\screen.ini
-LISTSELECT_EVENT=ON_SELECT
-[INIT]
-LET=VARS
-[VARS]
-%InstallFlow%=)" + flow + L"\n" + vars + LR"(
+    return OneScreenIni(L"INITIALIZE=INIT\nLISTSELECT_EVENT=ON_SELECT\n",
+                        L"[INIT]\nLET=VARS\n[VARS]\n%InstallFlow%=" + flow + L"\n" + vars + LR"(
 [ON_SELECT]
 LET=REC_SELECT
 [REC_SELECT]
 @SOFTWARE\KelvorShellTests;Select@=SELECT %LPARAM% %FIRST.SELECT% %MORDEX.SELECT% %VESSARI.SELECT% %OTHER.SELECT%
-)";
+)");
 }
 
 const wchar_t kItemVars[] = LR"(%FIRST.TEXT%=Printer driver
@@ -66,21 +56,8 @@ const wchar_t kItemVars[] = LR"(%FIRST.TEXT%=Printer driver
 
 std::wstring Screen(const std::wstring& items)
 {
-    return LR"([SCREEN]
-CAPTION=Items
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,529
-CONTROL=ITEMS
-[ITEMS]
-CLASS=KELVOR_LISTVIEW
-AREA=10,10,409,409
-FONTFACE=Arial
-TEXT=)" + items + L"\n";
+    return OneScreen(L"Items", L"ITEMS",
+                     L"[ITEMS]\nCLASS=KELVOR_LISTVIEW\nAREA=10,10,409,409\nFONTFACE=Arial\nTEXT=" + items + L"\n");
 }
 
 HWND ListOf(HWND window)
@@ -137,14 +114,12 @@ protected:
     void Write(const std::wstring& flow, const std::wstring& items, const std::wstring& vars)
     {
         DeleteTestValue(L"Select");
-        WriteControlMedia(dir_.path());
+        WriteOneScreenMedium(dir_.path(), Ini(flow, vars), Screen(items));
         std::wstring english = dir_.path() + L"\\res\\message";
         CreateDirectoryW(english.c_str(), nullptr);
         english += L"\\English";
         CreateDirectoryW(english.c_str(), nullptr);
         testsupport::WriteUtf16Ini(english + L"\\message.ini", kMessages);
-        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), Ini(flow, vars));
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), Screen(items));
     }
     HWND Start(LauncherRun& run)
     {

@@ -14,27 +14,12 @@ using namespace controlstest;
 
 namespace {
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\screen.ini
-)";
-
 // Sibling windows stack in creation order, the first on top: a frame or a colour is listed after
 // the controls that stand on it.
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Passive kinds
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,529
-CONTROL=STRETCHED,TILED,ICON_S,ICON_M,ICON_L,IN_FRAME,IN_BG,HOLE_FRAME,HOLE_BG,HOLE,FRAME,FRAME_OFF,BGCOLOR
-[STRETCHED]
+const wchar_t kControls[] =
+    L"STRETCHED,TILED,ICON_S,ICON_M,ICON_L,IN_FRAME,IN_BG,HOLE_FRAME,HOLE_BG,HOLE,FRAME,FRAME_OFF,BGCOLOR";
+
+const wchar_t kSections[] = LR"([STRETCHED]
 CLASS=KELVOR_BITMAP
 AREA=10,10,109,59
 FILE=%BITMAP%\STRIPES.BMP
@@ -108,9 +93,7 @@ class PassiveKinds : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteControlMedia(dir_.path());
-        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kIni);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), kScreen);
+        WriteOneScreenMedium(dir_.path(), OneScreenIni(), OneScreen(L"Passive kinds", kControls, kSections));
     }
     testsupport::TempDir dir_{L"kvpassive"};
 };

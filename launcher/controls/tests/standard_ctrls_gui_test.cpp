@@ -8,6 +8,7 @@
 #include <string>
 #include "control_media.h"
 #include "ctrl_table.h"
+#include "focus_keys.h"
 #include "launcher_driver.h"
 #include "medium_fixture.h"
 #include "pixel_probe.h"
@@ -21,13 +22,7 @@ using namespace controlstest;
 
 namespace {
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\screen.ini
-LIST_EVENT=ON_LIST
+const wchar_t kEvents[] = LR"(LIST_EVENT=ON_LIST
 LIST2_EVENT=ON_LIST2
 PUSH_EVENT=ON_PUSH
 EDIT_EVENT=ON_EDIT
@@ -49,17 +44,9 @@ LET=REC_EDIT
 @SOFTWARE\KelvorShellTests;Edit@=EDIT %LPARAM%
 )";
 
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Standard controls
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,529
-CONTROL=BTN_A,LB,CHK,EB,PB,RT,LB2
-[BTN_A]
+const wchar_t kControls[] = L"BTN_A,LB,CHK,EB,PB,RT,LB2,LB_HIDDEN";
+
+const wchar_t kSections[] = LR"([BTN_A]
 CLASS=KELVOR_BUTTON
 AREA=10,10,129,42
 TEXT=A
@@ -98,6 +85,11 @@ AREA=230,100,400,159
 TEXT=One,Two
 DEFAULT=Nine
 EVENT=LIST2_EVENT
+[LB_HIDDEN]
+CLASS=KELVOR_LISTBOX
+AREA=230,300,400,359
+TEXT=Hidden
+IF=FALSE
 )";
 
 const char kLicence[] = "{\\rtf1\\ansi {\\b Licence} terms of the demo\\par Second line\\par}";
@@ -159,9 +151,8 @@ protected:
     {
         for (const wchar_t* name : {L"List", L"List2", L"Push", L"Edit"})
             DeleteTestValue(name);
-        WriteControlMedia(dir_.path());
-        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kIni);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), kScreen);
+        WriteOneScreenMedium(dir_.path(), OneScreenIni(kEvents),
+                             OneScreen(L"Standard controls", kControls, kSections));
         testsupport::WriteBytes(dir_.file(L"licence.rtf"), kLicence, sizeof(kLicence) - 1);
     }
     HWND Start(LauncherRun& run)
@@ -193,6 +184,32 @@ TEST_F(StandardCtrlsGui, ListSelectionsBecomeTheEventWithTheIndex)
     PostMessageW(list, WM_LBUTTONUP, 0, at);
     EXPECT_EQ(WaitForTestValue(L"List", 3000), L"LIST 2");
     EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+}
+
+TEST_F(StandardCtrlsGui, AHiddenListBoxKeepsAVisibleWrapperAroundAHiddenList)
+{
+    LauncherRun run(dir_.path());
+    HWND window = Start(run);
+    ASSERT_NE(window, nullptr);
+    HWND wrapper = ControlWindow(window, L"LB_HIDDEN");
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_TRUE(IsWindowVisible(wrapper));
+    ASSERT_NE(ChildOf(wrapper), nullptr);
+    EXPECT_FALSE(IsWindowVisible(ChildOf(wrapper)));
+}
+
+TEST_F(StandardCtrlsGui, PushButtonTextRequestsReachItsTextRecordNotItsCaption)
+{
+    LauncherRun run(dir_.path());
+    HWND window = Start(run);
+    ASSERT_NE(window, nullptr);
+    HWND wrapper = ControlWindow(window, L"PB");
+    EXPECT_EQ(SendMessageW(wrapper, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Renamed")), 1);
+    wchar_t text[64] = {};
+    EXPECT_EQ(SendMessageW(wrapper, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text)), 7);
+    EXPECT_STREQ(text, L"Renamed");
+    GetWindowTextW(ChildOf(wrapper), text, 63);
+    EXPECT_STREQ(text, L"Push") << "the button shows the caption it was made with";
 }
 
 TEST_F(StandardCtrlsGui, PushButtonClickAndEnterBecomeTheEventWithStateOne)
@@ -258,6 +275,35 @@ TEST_F(StandardCtrlsGui, RichTextShowsTheLicenceFile)
         [&] { return Capture::ClientArea(window).CountNear(RECT{420, 60, 720, 100}, RGB(0, 0, 0), 80) > 30; }, 3000))
         << "the text is drawn";
     SaveShot(SettledPicture(window), L"standard_controls");
+}
+
+// The keyboard focus given back to a standard control: the one with the focus flag, or the push
+// button the main window focused last. Called here with this thread's input joined to the
+// launcher's, as the launcher's own calls are on its thread.
+TEST_F(StandardCtrlsGui, FocusIsGivenBackToTheFlaggedControlAndTheLastButton)
+{
+    LauncherRun run(dir_.path());
+    HWND window = Start(run);
+    ASSERT_NE(window, nullptr);
+    DWORD ui = run.threadId();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return FocusedSection(ui) == L"BTN_A"; }, 3000));
+    AttachThreadInput(GetCurrentThreadId(), ui, TRUE);
+    EXPECT_EQ(shell::RestoreStandardCtrlFocus(), 1) << "a skin control holds the mark";
+    PressKey(ui, VK_TAB);
+    ASSERT_EQ(FocusedSection(ui), L"LB");
+    SetFocus(nullptr);
+    EXPECT_EQ(shell::RestoreStandardCtrlFocus(), 2);
+    EXPECT_EQ(FocusedWindow(ui), ChildOf(ControlWindow(window, L"LB")));
+    HWND push = ChildOf(ControlWindow(window, L"PB"));
+    shell::Shell().focusLast = push;
+    shell::RestoreStandardButtonFocus();
+    EXPECT_EQ(FocusedWindow(ui), push);
+    EXPECT_EQ(FocusHolders(window), std::vector<std::wstring>{L"PB"});
+    shell::Shell().focusLast = nullptr;
+    shell::ClearFocusMarks();
+    EXPECT_EQ(FocusHolders(window), std::vector<std::wstring>{}) << "with no mark anywhere the flags go";
+    EXPECT_EQ(shell::RestoreStandardCtrlFocus(), -1);
+    AttachThreadInput(GetCurrentThreadId(), ui, FALSE);
 }
 
 TEST_F(StandardCtrlsGui, TabAndShiftTabRunThroughSkinnedAndStandardControls)

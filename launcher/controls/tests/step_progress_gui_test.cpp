@@ -19,30 +19,10 @@ constexpr int kLeft = 10, kTop = 10;            // the control's AREA origin
 
 std::wstring Ini(int step)
 {
-    return LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-INITIALIZE=INIT
-SCREEN=%SRC%\screen.ini
-[INIT]
-LET=VARS
-[VARS]
-%STEPNO%=)" + std::to_wstring(step) + L"\n";
+    return OneScreenIni(L"INITIALIZE=INIT\n", L"[INIT]\nLET=VARS\n[VARS]\n%STEPNO%=" + std::to_wstring(step) + L"\n");
 }
 
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Steps
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,529
-CONTROL=STEPS
-[STEPS]
+const wchar_t kSections[] = LR"([STEPS]
 CLASS=KELVOR_PROGRESS
 AREA=10,10,259,409
 FONTSIZE=12
@@ -77,9 +57,7 @@ int MarkPixels(const Capture& shot, int rowTop)
 
 void WriteMedium(const testsupport::TempDir& dir, int step)
 {
-    WriteControlMedia(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), Ini(step));
-    testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
+    WriteOneScreenMedium(dir.path(), Ini(step), OneScreen(L"Steps", L"STEPS", kSections));
 }
 
 HWND ShownSteps(LauncherRun& run)
