@@ -9,6 +9,7 @@
 #include "script_engine.h"
 #include "variables.h"
 #include "win_handles.h"
+#include "zone_bias.h"
 
 namespace install_log {
 namespace {
@@ -61,15 +62,6 @@ const XmlRow kXmlRows[] = {
     {L"SYSTEMLOCALE", L"SYSTEMLOCAL"}, {L"UILANGID", L"UILANGID"},
     {L"DEFAULTUILANGID", L"DEFAULTUILANGID"},
 };
-
-long EffectiveBias(const TIME_ZONE_INFORMATION& zone, DWORD zoneId)
-{
-    if (zoneId == TIME_ZONE_ID_DAYLIGHT)
-        return zone.Bias + zone.DaylightBias;
-    if (zoneId == TIME_ZONE_ID_STANDARD)
-        return zone.Bias + zone.StandardBias;
-    return zone.Bias;
-}
 
 std::wstring EscapeXml(const std::wstring& text)
 {
@@ -187,11 +179,9 @@ std::wstring FormatInstallDate(const SYSTEMTIME& local, long biasMinutes)
 
 std::wstring CurrentInstallDate()
 {
-    TIME_ZONE_INFORMATION zone{};
-    const DWORD zoneId = GetTimeZoneInformation(&zone);
     SYSTEMTIME local{};
     GetLocalTime(&local);
-    return FormatInstallDate(local, zoneId == TIME_ZONE_ID_INVALID ? 0 : EffectiveBias(zone, zoneId));
+    return FormatInstallDate(local, CurrentZoneBias());
 }
 
 Record GatherRecord(const std::function<std::wstring(const wchar_t*)>& variable, const std::wstring& screenSize,

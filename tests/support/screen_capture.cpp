@@ -86,4 +86,12 @@ bool ScreenCapture::SaveBmp(const std::wstring& path) const
     return WriteBmp(path, width_, height_, [this](int x, int y) { return At(x, y); });
 }
 
+void SaveShot(const ScreenCapture& picture, const std::wstring& name)
+{
+    const wchar_t* folder = _wgetenv(L"KV_TEST_SHOTS");
+    if (!folder || !*folder)
+        return;
+    picture.SaveBmp(std::wstring(folder) + L"\\" + name + L".bmp");
+}
+
 }  // namespace testsupport

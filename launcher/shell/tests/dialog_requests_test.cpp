@@ -28,31 +28,6 @@ using dialogtest::WaitForDialog;
 
 namespace {
 
-constexpr wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Dialog Requests
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,199
-CONTROL=BTN_GO,BTN_MORE
-[BTN_GO]
-CLASS=KELVOR_BUTTON
-AREA=10,60,130,92
-TEXT=Go
-BUTTONCOLOR=TEST
-BUTTONSIZE=T
-EVENT=GO_EVENT
-[BTN_MORE]
-CLASS=KELVOR_BUTTON
-AREA=150,60,270,92
-TEXT=More
-BUTTONCOLOR=TEST
-BUTTONSIZE=T
-EVENT=MORE_EVENT
-)";
 
 constexpr wchar_t kMessages[] = LR"([STRING]
 CHARSET=1
@@ -85,7 +60,7 @@ protected:
         WriteSkins(dir_.path());
         SHCreateDirectoryExW(nullptr, dir_.file(L"res\\message\\English").c_str(), nullptr);
         testsupport::WriteUtf16Ini(dir_.file(L"res\\message\\English\\message.ini"), kMessages);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), kScreen);
+        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), ButtonScreen(L"Dialog Requests", {{L"BTN_GO", L"GO_EVENT"}, {L"BTN_MORE", L"MORE_EVENT"}}));
         testsupport::WriteUtf16Ini(
             dir_.file(L"Kelvor4.ini"),
             L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nFIRST=\n[FIRST]\nINITIALIZE=ON_INIT\nSCREEN=%SRC%\\screen.ini\n"

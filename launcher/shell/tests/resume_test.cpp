@@ -22,24 +22,6 @@ using namespace shelltest;
 
 namespace {
 
-constexpr wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Resume Test
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,199
-CONTROL=BTN_GO
-[BTN_GO]
-CLASS=KELVOR_BUTTON
-AREA=10,60,130,92
-TEXT=Go
-BUTTONCOLOR=TEST
-BUTTONSIZE=T
-EVENT=GO_EVENT
-)";
 
 struct Restart {
     static inline int shutdowns = 0;
@@ -105,7 +87,7 @@ protected:
         testsupport::WriteBytes(medium_.file(L"res\\message\\English\\KvsetRes.Dll"), "MZ", 2);
         CopyFileW(testsupport::JoinPath(testsupport::ProgramDir(), L"Kelvor.exe").c_str(),
                   medium_.file(L"Kelvor4.exe").c_str(), FALSE);
-        testsupport::WriteUtf16Ini(medium_.file(L"screen.ini"), kScreen);
+        testsupport::WriteUtf16Ini(medium_.file(L"screen.ini"), ButtonScreen(L"Resume Test", {{L"BTN_GO", L"GO_EVENT"}}));
         testsupport::WriteUtf16Ini(
             medium_.file(L"Kelvor4.ini"),
             L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nFIRST=\nSECOND=\n"

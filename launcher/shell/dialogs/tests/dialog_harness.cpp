@@ -211,11 +211,8 @@ void ClickButton(HWND dialog, int id)
 
 void SaveScreenshot(HWND window, const std::wstring& name)
 {
-    wchar_t folder[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"KV_SCREENSHOT_DIR", folder, MAX_PATH))
-        return;
     Sleep(300);  // let the window paint
-    testsupport::ScreenCapture::WindowArea(window).SaveBmp(std::wstring(folder) + L"\\" + name + L".bmp");
+    testsupport::SaveShot(testsupport::ScreenCapture::WindowArea(window), name);
 }
 
 }  // namespace dialogtest

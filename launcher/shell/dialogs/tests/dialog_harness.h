@@ -55,8 +55,7 @@ bool IsDefaultButton(HWND dialog, int id);
 // Keys as the system delivers them: posted to the window that has the focus in that thread.
 void PressKey(DWORD threadId, WPARAM key);
 void ClickButton(HWND dialog, int id);
-// Saves a picture of the window (frame included) as a BMP in the folder named by the
-// environment variable KV_SCREENSHOT_DIR, when it is set.
+// Saves a picture of the window (frame included) for a person to look at (testsupport::SaveShot).
 void SaveScreenshot(HWND window, const std::wstring& name);
 
 }  // namespace dialogtest
