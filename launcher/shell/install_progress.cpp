@@ -10,6 +10,7 @@
 #include "dialog_host.h"
 #include "image_table.h"
 #include "shell_state.h"
+#include "win_handles.h"
 
 namespace shell {
 namespace {
@@ -25,30 +26,12 @@ struct Layout {
     ChildLayout cancel, upper, lower, status, name, animation, bar;
 };
 
-class ScopedHandle {
-public:
-    ScopedHandle() = default;
-    ~ScopedHandle() { reset(); }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    void reset(HANDLE handle = nullptr)
-    {
-        if (handle_)
-            CloseHandle(handle_);
-        handle_ = handle;
-    }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
-
 struct InstProgress {
     DialogFont normalFont, nameFont, boldFont;
     std::wstring appName;
     std::wstring texts[5];
     int percent = 0;
-    ScopedHandle cancelEvent;
+    win::UniqueHandle cancelEvent;
     UINT_PTR timer = 0;
     DispCtrlRecord background;
     HBITMAP bitmap = nullptr, mask = nullptr;
