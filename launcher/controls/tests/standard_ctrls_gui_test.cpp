@@ -252,6 +252,30 @@ TEST_F(StandardCtrlsGui, EditBoxPostsEveryChangeWithTheWholeText)
     EXPECT_EQ(GetWindowTextLengthW(edit), 150) << "input stops at 150 characters";
 }
 
+// Under [KELVOR] IMECTRL=1 the edit box asks the main window to let the input method's status
+// window open while it has the focus, and to close it when the focus moves to another control.
+TEST_F(StandardCtrlsGui, EditBoxOpensTheInputMethodWhileFocusedUnderImeControl)
+{
+    std::wstring ini = OneScreenIni(kEvents);
+    ini.replace(ini.find(L"SCRIPT=MAIN\n"), 12, L"SCRIPT=MAIN\nIMECTRL=1\n");
+    testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), ini);
+    LauncherRun run(dir_.path());
+    HWND window = Start(run);
+    ASSERT_NE(window, nullptr);
+    DWORD ui = run.threadId();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return FocusedSection(ui) == L"BTN_A"; }, 3000));
+    EXPECT_TRUE(shell::Shell().imeCtrl);
+    EXPECT_FALSE(shell::Shell().imeStatusOpen);
+    PressKey(ui, VK_TAB);
+    PressKey(ui, VK_TAB);
+    PressKey(ui, VK_TAB);
+    ASSERT_EQ(FocusedSection(ui), L"EB");
+    EXPECT_TRUE(testsupport::WaitUntil([] { return shell::Shell().imeStatusOpen; }, 2000));
+    PressKey(ui, VK_TAB);
+    ASSERT_EQ(FocusedSection(ui), L"PB");
+    EXPECT_TRUE(testsupport::WaitUntil([] { return !shell::Shell().imeStatusOpen; }, 2000));
+}
+
 TEST_F(StandardCtrlsGui, RichTextShowsTheLicenceFile)
 {
     LauncherRun run(dir_.path());
