@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "download_list.h"
 #include "script_engine.h"
 #include "variables.h"
 
@@ -22,7 +23,7 @@ DownloadList* DefaultCurrent(CScriptEngine&)
 void DefaultReplace(CScriptEngine&, DownloadList* list)
 {
     if (g_currentList != list)
-        FreeDownloadList(g_currentList);
+        ReleaseDownloadList(g_currentList);
     g_currentList = list;
 }
 
@@ -76,6 +77,7 @@ void FreeDownloadList(DownloadList* list)
     if (list->items)
         GlobalFree(list->items);
     FreeCountedString(list->workFolder);
+    FreeProxyCredentials(list->credentials);
     GlobalFree(list);
 }
 

@@ -23,6 +23,7 @@ struct DownloadItem {
     DWORD needsUnzip;
     DWORD unzipResult;
     wchar_t folder[260];
+    ULONGLONG expectedBytes;  // exact size from the manage document; 0 when none is known
 };
 
 struct DownloadList {
@@ -38,15 +39,16 @@ struct DownloadList {
 DownloadList* CreateDownloadList(DWORD count);
 // A zero-filled item; NULL when memory runs out.
 DownloadItem* CreateEmptyDownloadItem();
-// Releases the items with their texts, the slots, the work folder and the list (not credentials,
-// which belong to the download code that sets them).
+// Releases the items with their texts, the slots, the work folder, the proxy login (its password
+// wiped) and the list. A list that a run may still read goes through ReleaseDownloadList instead.
 void FreeDownloadList(DownloadList* list);
 
 // Where the engine keeps its current list. The default keeps one process-wide list; the download
 // code may install its own access once it owns the list.
 struct DownloadListAccess {
     DownloadList* (*current)(CScriptEngine& engine);
-    // Makes the list the engine's current one, releasing the one it replaces.
+    // Makes the list the engine's current one, releasing the one it replaces (a run that still
+    // reads the old one keeps it until it ends).
     void (*replace)(CScriptEngine& engine, DownloadList* list);
 };
 DownloadListAccess& CurrentDownloadListAccess();

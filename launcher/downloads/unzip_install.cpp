@@ -3,9 +3,13 @@
 #include "unzip_install.h"
 
 #include "action_params.h"
+#include "code_trust.h"
 #include "debug_log.h"
 #include "download_records.h"
-#include "keywords.h"
+#include "download_results.h"
+#include "download_worker.h"
+#include "file_actions.h"
+#include "ini_cache.h"
 #include "script_engine.h"
 #include "started_program.h"
 #include "unzip_package.h"
@@ -40,23 +44,56 @@ bool ExtractItem(DownloadList& list, DWORD index, std::wstring& folder)
     return !folder.empty() && FitsPath(folder);
 }
 
-// Extracts the download of the application and gives the folder it unpacked to.
-bool ExtractApplication(CScriptEngine& engine, const std::wstring& appId, std::wstring& folder)
+// Extracts the download of the application and gives its item, the folder it unpacked to and the
+// base folder of the extraction (work folder and name).
+DownloadItem* ExtractApplication(CScriptEngine& engine, const std::wstring& appId, std::wstring& folder,
+                                 std::wstring& base)
 {
     if (appId.empty())
-        return false;
+        return nullptr;
     DownloadList* list = ListToUnzip(engine);
     if (!list || !list->items)
-        return false;
+        return nullptr;
     for (DWORD i = 0; i < list->count; ++i) {
-        const DownloadItem* item = list->items[i];
+        DownloadItem* item = list->items[i];
         if (!item)
             continue;
         const std::wstring name = TextOf(item->name);
         KVDebugLog(L"stAPID %ls", name.c_str());
-        if (name == appId)
-            return ExtractItem(*list, i, folder);
+        if (name != appId)
+            continue;
+        base = TextOf(list->workFolder) + L"\\" + name;
+        return ExtractItem(*list, i, folder) ? item : nullptr;
     }
+    return nullptr;
+}
+
+// The launcher INI: the file of the variable INI, else the one the engine was started with.
+std::wstring LauncherIni(CScriptEngine& engine)
+{
+    const std::wstring ini = engine.Variables().GetString(L"INI");
+    return ini.empty() ? engine.IniPath() : ini;
+}
+
+std::vector<PublisherPin> PinnedPublishers(CScriptEngine& engine)
+{
+    ValueList values;
+    engine.IniCache().GetValues(LauncherIni(engine), L"KELVOR", L"PUBLISHER_SHA256", values);
+    return ParsePublisherPins(values);
+}
+
+// Downloaded code runs only when the pinned publisher signed it. A refused package goes away
+// with its extraction, and its item fails like a broken download.
+bool CheckDownloadedProgram(CScriptEngine& engine, DownloadItem& item, const std::wstring& base,
+                            const std::wstring& program, win::UniqueFile& held)
+{
+    const TrustVerdict verdict = OpenVerifiedProgram(program, PinnedPublishers(engine), held);
+    if (verdict == TrustVerdict::Trusted)
+        return true;
+    KVDebugLog(L"UNZIPINSTALL: %ls is not started: %ls", program.c_str(), TrustVerdictText(verdict));
+    DoDeleteFolder(base);
+    item.result = kDownloadJobError;
+    SetDownloadFailed();
     return false;
 }
 
@@ -70,8 +107,9 @@ void DoUnzipInstall(CScriptEngine& engine, const ActionCall& call)
     const std::wstring options = keys.Expanded(L"OPTION");
     const std::wstring directory = keys.Expanded(L"CURRENTDIR");
     const std::wstring pathVariable = keys.Raw(L"PATH");
-    std::wstring folder;
-    if (!ExtractApplication(engine, appId, folder)) {
+    std::wstring folder, base;
+    DownloadItem* item = ExtractApplication(engine, appId, folder, base);
+    if (!item) {
         KVDebugLog(L"Failed to Unzip %ls", appId.c_str());
         return;
     }
@@ -79,14 +117,13 @@ void DoUnzipInstall(CScriptEngine& engine, const ActionCall& call)
         engine.Variables().SetString(pathVariable, folder);
     RunLetSection(engine, call, keys.Raw(L"PARAMETER"));
     SetExitCode(engine, 1);
-    const std::wstring commandLine = QuotedCommandLine(folder + L"\\" + file, options, true);
+    const std::wstring program = folder + L"\\" + file;
+    const std::wstring commandLine = QuotedCommandLine(program, options, true);
+    win::UniqueFile held;  // open from the check until the program has started
     win::UniqueHandle process;
-    if (commandLine.empty() || !StartProgram(commandLine, directory, process))
+    if (commandLine.empty() || !CheckDownloadedProgram(engine, *item, base, program, held) ||
+        !StartProgram(commandLine, directory, process))
         return;
+    held.reset();
     TakeWaitResult(engine, process.get(), WaitForProgram(engine, process.get(), nullptr));
-}
-
-void RegisterDownloadActions()
-{
-    RegisterActionHandler(ACT_UNZIPINSTALL, DoUnzipInstall);
 }

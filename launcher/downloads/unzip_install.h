@@ -5,6 +5,3 @@
 class CScriptEngine;
 
 void DoUnzipInstall(CScriptEngine& engine, const ActionCall& call);
-
-// Registers the download family's actions with the dispatcher (UNZIPINSTALL so far).
-void RegisterDownloadActions();

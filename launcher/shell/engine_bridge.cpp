@@ -10,12 +10,14 @@
 #include "file_actions.h"
 #include "language_variables.h"
 #include "launcher_ini.h"
+#include "manage_doc.h"
 #include "macro_expand.h"
 #include "port_select.h"
 #include "printer_actions.h"
 #include "script_engine.h"
 #include "shell_state.h"
 #include "startup_variables.h"
+#include "download_actions.h"
 #include "unzip_install.h"
 #include "variables.h"
 
@@ -103,7 +105,10 @@ bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_
     hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
     hooks.setScreenVariables = SetScreenVariables;
     hooks.resolveRegionFile = ResolveRegionFile;
-    hooks.releaseProductInfo = [](CScriptEngine&) { FreeProductInfo(GetProductHolder()); };
+    hooks.releaseProductInfo = [](CScriptEngine&) {
+        FreeProductInfo(GetProductHolder());
+        FreeManageHolder();
+    };
     hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
     if (saved) {
         hooks.acceptRerunVariable = [record = *saved](const std::wstring& name, const std::wstring& value) {

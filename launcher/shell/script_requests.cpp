@@ -8,6 +8,7 @@
 
 #include "ctrl_table.h"
 #include "debug_log.h"
+#include "download_window.h"
 #include "engine_bridge.h"
 #include "engine_protocol.h"
 #include "folder_browser.h"
@@ -38,6 +39,19 @@ void CopyBounded(wchar_t (&target)[260], const std::wstring& text)
 {
     wcsncpy(target, text.c_str(), 259);
     target[259] = L'\0';
+}
+
+// The download window for the list; a second request while one is open is ignored. The result
+// tells the download action whether a window (and its worker) runs.
+LRESULT CreateDownloadWindow(HWND window, WPARAM bundle, LPARAM list)
+{
+    if (DownloadDialogWindow())
+        return 0;
+    InitDownloadDialog();
+    return CreateDownloadDialog(reinterpret_cast<const wchar_t*>(bundle), reinterpret_cast<DownloadList*>(list), window,
+                                Shell().childIdCounter++)
+               ? 1
+               : 0;
 }
 
 // Steps 1-3 of every screen build: input held back until the screen is built, the old screen freed.
@@ -287,8 +301,10 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         engine::ShowPortSelect(window, s.instance);
         return 0;
     case WM_SCRIPT_CREATEDLDLG:
+        return CreateDownloadWindow(window, wParam, lParam);
     case WM_SCRIPT_DESTROYDLDLG:
-        return 0;  // the download window is not part of this program yet
+        DeleteDownloadDialog();
+        return 0;
     default:
         handled = OnChildWindowRequest(message, wParam, lParam);
         return 0;

@@ -4,6 +4,7 @@
 #include "debug_log.h"
 #include "dialog_actions.h"
 #include "dialog_host.h"
+#include "download_window.h"
 #include "engine_bridge.h"
 #include "exec_pipe.h"
 #include "install_progress.h"
@@ -57,7 +58,9 @@ HWND DialogTarget()
 {
     if (HWND progress = InstProgressWindow())
         return progress;
-    return TimedNoticeWindow();
+    if (HWND notice = TimedNoticeWindow())
+        return notice;
+    return DownloadDialogWindow();
 }
 
 HWND FrontWindowTarget(HWND mainWindow)

@@ -8,7 +8,7 @@ namespace shell {
 
 // After the engine has started (the dialogs expand through it).
 void ConnectDialogs();
-// The install-progress window, else the timed notice (else the download window, when there is one).
+// The install-progress window, else the timed notice, else the download window.
 HWND DialogTarget();
 // The install-progress window, else the timed notice, else the main window.
 HWND FrontWindowTarget(HWND mainWindow);

@@ -1,94 +1,39 @@
-// Stand-in of the outside unzip library. Instead of the zip format it reads a plain archive:
-// one entry per line after the line "KVZIP": "relative\path|content" writes a file,
-// "relative\path<source path" copies one, and a path ending in a backslash is a folder. Tests
-// build packages as text that way. cdecl entry points, as the launcher binds them.
+// Stand-in of the outside unzip library "UnZip.dll": extracts a zip package into a folder. cdecl
+// entry points, as the launcher binds them. Result 0 is success; every other value names the
+// reason (zip::Result).
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "zip_archive.h"
 
 namespace {
 
 constexpr DWORD kExpectedFlags = 0x80000002;
 
-std::string ReadAll(const wchar_t* path)
-{
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string(1, '\0');
-    std::string data;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        data.append(buffer, read);
-    CloseHandle(file);
-    return data;
-}
-
-std::wstring Widen(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-bool MakeParents(const std::wstring& path)
-{
-    for (size_t slash = path.find(L'\\'); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
-        const std::wstring part = path.substr(0, slash);
-        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-            return false;
-    }
-    return true;
-}
-
-bool WriteEntry(const std::wstring& target, const std::string& line)
-{
-    const size_t from = line.find('<');
-    if (from != std::string::npos) {
-        const std::wstring path = target + L"\\" + Widen(line.substr(0, from));
-        return MakeParents(path) && CopyFileW(Widen(line.substr(from + 1)).c_str(), path.c_str(), FALSE);
-    }
-    const size_t bar = line.find('|');
-    const std::wstring path = target + L"\\" + Widen(line.substr(0, bar));
-    if (!MakeParents(path))
-        return false;
-    if (path.back() == L'\\')
-        return true;
-    const std::string content = bar == std::string::npos ? std::string() : line.substr(bar + 1);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok != FALSE;
-}
+// What the last UnZip wrote, for RemoveAllFiles.
+std::vector<std::wstring> g_lastWritten;
 
 }  // namespace
 
 extern "C" int __cdecl UnZip(const wchar_t* zipPath, const wchar_t* targetFolder, DWORD flags)
 {
     if (!zipPath || !targetFolder)
-        return 1;
+        return static_cast<int>(zip::Result::BadArguments);
     if (flags != kExpectedFlags)
-        return 2;
-    const std::string data = ReadAll(zipPath);
-    if (data == std::string(1, '\0') || data.compare(0, 6, "KVZIP\n") != 0)
-        return 3;
-    size_t start = 6;
-    while (start < data.size()) {
-        size_t end = data.find('\n', start);
-        if (end == std::string::npos)
-            end = data.size();
-        std::string line = data.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && !WriteEntry(targetFolder, line))
-            return 4;
-        start = end + 1;
-    }
-    return 0;
+        return static_cast<int>(zip::Result::BadFlags);
+    g_lastWritten.clear();
+    return static_cast<int>(zip::ExtractAll(zipPath, targetFolder, &g_lastWritten));
 }
 
+// Removes the files and folders that the last UnZip made; 0 when all of them went.
 extern "C" int __cdecl RemoveAllFiles()
 {
-    return 0;
+    int failures = 0;
+    for (auto it = g_lastWritten.rbegin(); it != g_lastWritten.rend(); ++it)
+        if (!DeleteFileW(it->c_str()) && !RemoveDirectoryW(it->c_str()))
+            ++failures;
+    g_lastWritten.clear();
+    return failures;
 }

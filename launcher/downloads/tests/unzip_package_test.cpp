@@ -4,6 +4,7 @@
 #include "actions_fixture.h"
 #include "download_records.h"
 #include "unzip_package.h"
+#include "zip_writer.h"
 
 using namespace actionstest;
 
@@ -33,10 +34,10 @@ protected:
         ActionsTest::TearDown();
     }
     // Writes a package into the work folder and makes it the item's download.
-    std::wstring Package(const std::string& body)
+    std::wstring Package(const ziptest::ZipWriter& archive)
     {
         const std::wstring path = work_ + L"\\APP_DL.zip";
-        WriteText(path, "KVZIP\n" + body);
+        archive.Write(path);
         item_->localPath = CreateCountedString(path.c_str());
         return path;
     }
@@ -62,7 +63,8 @@ TEST_F(UnzipPackageTest, LibraryComesFromTheSourceFolder)
 
 TEST_F(UnzipPackageTest, ExtractsIntoNameNameAndFindsTheTopFolder)
 {
-    const std::wstring zip = Package("Setup1\\setup.txt|run me\nSetup1\\data\\d.bin|d\n");
+    const std::wstring zip =
+        Package(ziptest::ZipWriter().File("Setup1/setup.txt", "run me").File("Setup1/data/d.bin", "d"));
     EXPECT_EQ(UnzipDownloadedItem(library_, *list_, 0), 0u);
     EXPECT_EQ(item_->unzipResult, 0u);
     const std::wstring target = work_ + L"\\APP_DL\\APP_DL";
@@ -74,7 +76,7 @@ TEST_F(UnzipPackageTest, ExtractsIntoNameNameAndFindsTheTopFolder)
 
 TEST_F(UnzipPackageTest, FlatPackageSucceedsWithoutAFolder)
 {
-    Package("setup.txt|flat\n");
+    Package(ziptest::ZipWriter().File("setup.txt", "flat"));
     EXPECT_EQ(UnzipDownloadedItem(library_, *list_, 0), 0u);
     EXPECT_EQ(item_->extractedFolder, nullptr);
     EXPECT_TRUE(FileExists(work_ + L"\\APP_DL\\APP_DL\\setup.txt"));
@@ -98,7 +100,7 @@ TEST_F(UnzipPackageTest, FailuresBeforeExtraction)
     EXPECT_EQ(UnzipDownloadedItem(library_, *list_, 5), kUnzipFailed) << "index outside the list";
 
     UnzipLibrary unbound;
-    Package("a|b\n");
+    Package(ziptest::ZipWriter().File("a", "b"));
     EXPECT_EQ(UnzipDownloadedItem(unbound, *list_, 0), kUnzipFailed);
     EXPECT_EQ(item_->unzipResult, 0x0FFFFFFFu) << "failures before the folder is made are not stored";
 

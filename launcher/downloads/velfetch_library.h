@@ -1,0 +1,79 @@
+// The outside download library "Velfetch.DLL" of the source folder, bound by name: all fifteen
+// entry points must be there. Its records as the launcher hands them over.
+#pragma once
+#include <windows.h>
+
+struct ProxyCredentials;
+
+// The file set of one job: the address and the file it goes to.
+struct DownloadFileInfo {
+    const wchar_t* url;
+    wchar_t localPath[260];
+};
+static_assert(sizeof(void*) != 4 || sizeof(DownloadFileInfo) == 524, "file-set record of the download library");
+
+// What the launcher reads of the library's state record.
+struct DownloadStateView {
+    DWORD state;
+    DWORD error;
+    LONG fileCount;
+    const BYTE* files;  // fileCount entries of 24 bytes
+};
+DownloadStateView ViewDownloadState(const BYTE* record);
+// Bytes received of a file entry (bytes 8 to 15).
+ULONGLONG FileEntryBytes(const BYTE* files, LONG index);
+
+enum : DWORD {
+    kJobConnecting = 1,
+    kJobTransferring = 2,
+    kJobSuspended = 3,
+    kJobError = 4,
+    kJobTransientError = 5,
+    kJobTransferred = 6,
+    kJobAcknowledged = 7,
+    kJobCancelled = 8,
+    kJobQueued = 0x8009,
+};
+constexpr DWORD kHttpError401 = 0x80190191;
+constexpr DWORD kHttpError407 = 0x80190197;
+constexpr LONG kStateBufferWanted = static_cast<LONG>(0x8007000E);
+
+struct VelfetchApi {
+    LONG(WINAPI* initialize)();
+    LONG(WINAPI* uninitialize)();
+    LONG(WINAPI* createJob)(const wchar_t* name, HANDLE* job);
+    LONG(WINAPI* registerNotifyWnd)(HANDLE job, HWND window, UINT message, DWORD interval);
+    LONG(WINAPI* setNotifyFlags)(HANDLE job, DWORD flags);
+    LONG(WINAPI* setPriority)(HANDLE job, DWORD priority);
+    LONG(WINAPI* getPriority)(HANDLE job, DWORD* priority);
+    LONG(WINAPI* setCredentials)(HANDLE job, const ProxyCredentials* credentials);
+    LONG(WINAPI* addFileSet)(HANDLE job, DWORD count, const DownloadFileInfo* files);
+    LONG(WINAPI* startJob)(HANDLE job);
+    LONG(WINAPI* getDownloadState)(HANDLE job, void* buffer, DWORD* size);
+    LONG(WINAPI* finishJob)(HANDLE job);
+    LONG(WINAPI* cancel)(HANDLE job);
+    LONG(WINAPI* deleteJob)(HANDLE job);
+    LONG(WINAPI* deleteAllJobs)();
+};
+
+class VelfetchLibrary {
+public:
+    VelfetchLibrary() = default;
+    ~VelfetchLibrary() { Unload(); }
+    VelfetchLibrary(const VelfetchLibrary&) = delete;
+    VelfetchLibrary& operator=(const VelfetchLibrary&) = delete;
+
+    // Loads the library from the path and binds it, then initialises it: 0, or 0x80000000 (with
+    // nothing bound; a library that failed only to initialise stays loaded until Unload).
+    DWORD Load(const wchar_t* path);
+    // Uninitialises (when bound), frees the library and forgets the bindings.
+    void Unload();
+    bool Bound() const { return module_ != nullptr && api_.initialize != nullptr; }
+    const VelfetchApi& Api() const { return api_; }
+
+private:
+    bool Bind();
+
+    HMODULE module_ = nullptr;
+    VelfetchApi api_{};
+};
