@@ -158,10 +158,11 @@ TEST_F(ResumeFlow, RebootResumeStartsAgainAtTheSavedProcedureWithTheSavedVariabl
     ASSERT_TRUE(atLogon.StartCommandLine(Restart::runOnce[0]));
     EXPECT_TRUE(atLogon.WaitForExit(30000));
     EXPECT_EQ(0u, atLogon.ExitCode()) << "the checker found the medium and started the launcher";
-    EXPECT_EQ(L"two", WaitForTestValue(L"Step", 30000));
+    // The resumed launcher writes its report in this order: Rerun comes last.
+    EXPECT_EQ(L"1", WaitForTestValue(L"Rerun", 30000));
+    EXPECT_EQ(L"two", ReadTestValue(L"Step"));
     EXPECT_EQ(L"C:\\Program Files\\Demo\\", ReadTestValue(L"Path"));
     EXPECT_EQ(L"%PXPSD%", ReadTestValue(L"Secret")) << "the proxy password is never saved";
-    EXPECT_EQ(L"1", ReadTestValue(L"Rerun"));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return LauncherGone(); }, 15000));
     EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "a resume happens once";
     resume::SavedRerun record;
