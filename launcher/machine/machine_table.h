@@ -25,8 +25,13 @@ struct MachineTable {
     BOOL(WINAPI* deviceIoControl)(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                                   LPDWORD returned, LPOVERLAPPED overlapped);
 
-    // RunOnce registration of a REBOOT_RERUN end; false when nothing was registered.
-    bool (*setRunOnceRerun)();
+    // RunOnce registration: the command line that runs at the user's next logon (the value
+    // "RunBrivaneKelvor"); false when nothing was registered.
+    bool (*registerRunOnce)(const wchar_t* commandLine);
+
+    // Opens a document or web page with the shell (a browser started under Wine would leave the
+    // test prefix); the ShellExecute result, above 32 on success.
+    INT_PTR (*shellOpen)(HWND owner, const wchar_t* file);
 
     // The AutoRun policy (NoDriveTypeAutoRun of the user's Explorer policies): 0 when unset.
     DWORD (*readAutoRunPolicy)();
@@ -71,6 +76,9 @@ struct MachineTable {
 };
 
 using MachineSeam = Seam<MachineTable>;
+
+// The RunOnce value itself, in any key (the real entry writes HKEY_CURRENT_USER's RunOnce key).
+bool WriteRunOnceValue(HKEY root, const wchar_t* keyPath, const wchar_t* commandLine);
 
 // The live table.
 inline MachineTable& Machine()

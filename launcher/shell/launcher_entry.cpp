@@ -11,6 +11,7 @@
 #include "engine_bridge.h"
 #include "machine_calls.h"
 #include "main_window.h"
+#include "shell_dialogs.h"
 #include "shell_state.h"
 #include "shutdown.h"
 #include "source_folder.h"
@@ -86,11 +87,6 @@ void EmptySystemMenu(HWND window)
     DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
     for (int n = GetMenuItemCount(menu); n > 0; --n)
         DeleteMenu(menu, 0, MF_BYPOSITION);
-}
-
-HWND DialogTarget()
-{
-    return nullptr;  // install-progress window, timed notice and download window are not built yet
 }
 
 int RunMessageLoop(HACCEL accelerators)
