@@ -4,6 +4,7 @@
 #include "device_arrival.h"
 
 #include <dbt.h>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,9 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
     ShellState& s = Shell();
     if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
         KVDebugLog(L"DBT_DEVTYP_DEVICEINTERFACE = %d", ++s.deviceInterfaceCount);
+        const auto* interfaceArrival = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
+        if (header->dbch_size >= offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
+            LogDeviceGuid(interfaceArrival->dbcc_classguid);
         if (s.arming == 0)
             return 1;
         s.arming = 0;
