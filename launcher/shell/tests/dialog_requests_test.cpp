@@ -376,13 +376,22 @@ struct IgnoredRemoval {
     const char* name;
     const wchar_t* eject;
     DWORD otherMask;  // 0: the source drive's own bit
+    bool unreadable;  // the source volume cannot be read when the launcher starts
 };
+
+BOOL WINAPI UnreadableVolume(LPCWSTR, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPWSTR, DWORD)
+{
+    SetLastError(ERROR_NOT_READY);
+    return FALSE;
+}
 
 class MediumWatchIgnores : public MediumWatch, public ::testing::WithParamInterface<IgnoredRemoval> {};
 
 TEST_P(MediumWatchIgnores, NothingHappens)
 {
     Medium(DRIVE_CDROM, GetParam().eject);
+    if (GetParam().unreadable)
+        machine_->getVolumeInformation = UnreadableVolume;
     LauncherRun run(dir_.path());
     HWND main = Start(run);
     ASSERT_TRUE(main);
@@ -394,8 +403,9 @@ TEST_P(MediumWatchIgnores, NothingHappens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MediumWatchIgnores,
-                         ::testing::Values(IgnoredRemoval{"WatchOff", L"ACCEPT", 0},
-                                           IgnoredRemoval{"AnotherDrive", L"REJECT", 1u << 25}),
+                         ::testing::Values(IgnoredRemoval{"WatchOff", L"ACCEPT", 0, false},
+                                           IgnoredRemoval{"AnotherDrive", L"REJECT", 1u << 25, false},
+                                           IgnoredRemoval{"UnreadableSourceVolume", L"REJECT", 0, true}),
                          [](const ::testing::TestParamInfo<IgnoredRemoval>& info) {
                              return std::string(info.param.name);
                          });

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,11 @@ protected:
         if (RegGetValueW(HKEY_CURRENT_USER, shell::ResumeKeys{}.VolumeKey(label_).c_str(), name, RRF_RT_ANY, &type,
                          text, &size) != ERROR_SUCCESS)
             return L"<none>";
-        return type == REG_DWORD ? std::to_wstring(*reinterpret_cast<DWORD*>(text)) : std::wstring(text);
+        if (type != REG_DWORD)
+            return text;
+        DWORD number = 0;
+        memcpy(&number, text, sizeof(number));
+        return std::to_wstring(number);
     }
     bool LauncherGone()
     {
