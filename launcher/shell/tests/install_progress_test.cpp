@@ -108,6 +108,7 @@ TEST(InstProgress, TextsLayoutAndBar)
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, shell::IDC_PROGRESS_CANCEL)));
     EXPECT_NE(0u, GetClassLongPtrW(window, GCLP_HICON)) << "the program's icon, large";
     EXPECT_NE(0u, GetClassLongPtrW(window, GCLP_HICONSM)) << "and small";
+    EXPECT_EQ(1, AskCancelAutoPlay(window));
     EXPECT_EQ(0, f.Create({L"Other", L"Other"})) << "a second window is not made";
     EXPECT_EQ(L"Step 1 of 2", Text(window));
 

@@ -170,6 +170,7 @@ TEST(MediumWait, EndsAboutTwoSecondsAfterTheMediumIsBack)
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_MESSAGE_BUTTON1)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_MESSAGE_BUTTON2)));
     EXPECT_NE(0, GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(1, AskCancelAutoPlay(dialog));
     HWND waitDialog = WaitForDialog(L"Preparing");
     ASSERT_TRUE(waitDialog);
     EXPECT_FALSE(IsWindowEnabled(waitDialog)) << "the main window's other dialogs are disabled meanwhile";
