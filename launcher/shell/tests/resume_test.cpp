@@ -171,7 +171,7 @@ TEST_F(ResumeFlow, RebootResumeStartsAgainAtTheSavedProcedureWithTheSavedVariabl
     EXPECT_TRUE(testsupport::WaitUntil([&] { return LauncherGone(); }, 15000));
     EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "a resume happens once";
     resume::SavedRerun record;
-    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, record));
+    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::RecordKey(resume::kRecordKeyPath, rerun), record));
 }
 
 TEST_F(ResumeFlow, RebootRerunRegistersALocalCopyWithTheSourceFolder)
