@@ -200,6 +200,16 @@ void GetCtrlClientRect(DispCtrlRecord& record)
     record.paint = RECT{0, 0, record.area.right - record.area.left, record.area.bottom - record.area.top};
 }
 
+// A window created at its size keeps it; setting the same size again would cost Wine two
+// wineserver round trips for nothing.
+void SetWindowSizeAgain(HWND window, int width, int height)
+{
+    RECT now{};
+    if (GetWindowRect(window, &now) && now.right - now.left == width && now.bottom - now.top == height)
+        return;
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CreateBackBuffer(DispCtrlRecord& record, int width, int height)
 {
     record.back.Create(record.windowDC, width, height);

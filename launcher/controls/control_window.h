@@ -29,6 +29,8 @@ void TrackMouseHover(HWND window);
 // Every window of the launcher answers the registered "QueryCancelAutoPlay" with 1.
 bool IsQueryCancelAutoPlay(UINT message);
 void GetCtrlClientRect(DispCtrlRecord& record);
+// Sets the window's size again without moving it, when it does not have that size already.
+void SetWindowSizeAgain(HWND window, int width, int height);
 // The record's back buffer, compatible with its window DC; released with the window DC.
 void CreateBackBuffer(DispCtrlRecord& record, int width, int height);
 void ReleaseBackBuffer(DispCtrlRecord& record);

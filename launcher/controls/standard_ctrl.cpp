@@ -25,7 +25,7 @@ HWND CreateChild(DispCtrlRecord& r, const ChildSpec& spec, int id)
     bool detach = spec.ime == ChildIme::Always || (spec.ime == ChildIme::WhenControlled && Host().ImeControl());
     if (detach)
         ImmAssociateContext(child, nullptr);
-    SetWindowPos(child, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowSizeAgain(child, w, h);
     return child;
 }
 

@@ -111,7 +111,10 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
     InitShellGlobals();
     ReadSourceFolder(commandLine ? commandLine : GetCommandLineW());
     SetControlHost(&MainWindowControlHost());
-    const com::Apartment com;  // uninitialised at return, only after a successful initialise
+    // OLE for the whole run, not only COM: every rich-edit control starts OLE for itself and stops
+    // it when it goes, and where it is the only user each screen paid for OLE's start and stop
+    // (a clipboard window and its class, made and destroyed).
+    const com::OleApartment com;  // uninitialised at return, only after a successful initialise
     InitCommonControlsIfNew();
     win::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
     if (!mutex)
