@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,11 @@ protected:
         if (RegGetValueW(HKEY_CURRENT_USER, shell::ResumeKeys{}.VolumeKey(label_).c_str(), name, RRF_RT_ANY, &type,
                          text, &size) != ERROR_SUCCESS)
             return L"<none>";
-        return type == REG_DWORD ? std::to_wstring(*reinterpret_cast<DWORD*>(text)) : std::wstring(text);
+        if (type != REG_DWORD)
+            return text;
+        DWORD number = 0;
+        memcpy(&number, text, sizeof(number));
+        return std::to_wstring(number);
     }
     bool LauncherGone()
     {
@@ -166,7 +171,7 @@ TEST_F(ResumeFlow, RebootResumeStartsAgainAtTheSavedProcedureWithTheSavedVariabl
     EXPECT_TRUE(testsupport::WaitUntil([&] { return LauncherGone(); }, 15000));
     EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "a resume happens once";
     resume::SavedRerun record;
-    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, record));
+    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::RecordKey(resume::kRecordKeyPath, rerun), record));
 }
 
 TEST_F(ResumeFlow, RebootRerunRegistersALocalCopyWithTheSourceFolder)
