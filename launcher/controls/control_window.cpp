@@ -137,11 +137,21 @@ LRESULT ControlWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (kind != kKindRadio)
             return DispCtrlDefProc(message, window, wParam, lParam, kind);
         return DefWindowProcW(window, message, wParam, lParam);
+    case WM_NCPAINT:
+        return NonClientPaintNeeded(window) ? DefWindowProcW(window, message, wParam, lParam) : 0;
     default:
         if (IsQueryCancelAutoPlay(message))
             return 1;
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+bool NonClientPaintNeeded(HWND window)
+{
+    RECT outer{}, inner{};
+    if (!GetWindowRect(window, &outer) || !GetClientRect(window, &inner))
+        return true;
+    return outer.right - outer.left != inner.right || outer.bottom - outer.top != inner.bottom;
 }
 
 // A system cursor is shared and never freed; looking it up costs more than a window class.

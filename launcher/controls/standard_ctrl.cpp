@@ -217,6 +217,10 @@ LRESULT StandardWrapperTail(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (kind == kKindEditBox)
             break;
         return DispCtrlDefProc(message, window, wParam, lParam, kind);
+    case WM_NCPAINT:
+        if (!NonClientPaintNeeded(window))
+            return 0;
+        break;
     default:
         if (IsQueryCancelAutoPlay(message))
             return 1;

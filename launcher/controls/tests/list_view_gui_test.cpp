@@ -87,11 +87,18 @@ int Image(HWND list, int row)
     return item.iImage;
 }
 
-void ClickRow(HWND list, int row)
+// A point on the row's text, in the list view's client coordinates.
+POINT RowPoint(HWND list, int row)
 {
     RECT bounds{LVIR_BOUNDS};
     SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
-    LPARAM at = MAKELPARAM(bounds.left + 40, (bounds.top + bounds.bottom) / 2);
+    return POINT{bounds.left + 40, (bounds.top + bounds.bottom) / 2};
+}
+
+void ClickRow(HWND list, int row)
+{
+    POINT point = RowPoint(list, row);
+    LPARAM at = MAKELPARAM(point.x, point.y);
     PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(list, WM_LBUTTONUP, 0, at);
     SendMessageW(list, WM_NULL, 0, 0);
@@ -230,9 +237,7 @@ TEST_F(ListViewGui, PointerRestingOnARowShowsItsTooltip)
     ASSERT_NE(window, nullptr);
     HWND list = ListOf(window);
     ASSERT_EQ(ShownTooltip(0), L"") << "no tooltip before the pointer comes";
-    RECT bounds{LVIR_BOUNDS};
-    SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&bounds));
-    POINT at{bounds.left + 40, (bounds.top + bounds.bottom) / 2};
+    POINT at = RowPoint(list, 0);
     POINT screen = at;
     ClientToScreen(list, &screen);
     SetCursorPos(screen.x, screen.y);
