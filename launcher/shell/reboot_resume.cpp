@@ -229,24 +229,6 @@ std::wstring CheckerLauncherPath(const std::wstring& sourceFolder)
     return folder + L"\\" + kLauncherProgram;
 }
 
-std::wstring QuoteArgument(const std::wstring& argument)
-{
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are doubled and the quote escaped; elsewhere they stay.
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 bool CreateProtectedFolder(const std::wstring& folder)
 {
     if (folder.empty() || folder.size() >= kPathChars)

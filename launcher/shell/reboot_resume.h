@@ -76,10 +76,6 @@ bool PrepareResumeChecker(const CheckerSources& sources, const std::wstring& rer
 // The launcher path the checker starts: the launcher program in the source folder.
 std::wstring CheckerLauncherPath(const std::wstring& sourceFolder);
 
-// One argument quoted so that the command-line splitter gives it back unchanged (backslashes
-// before a quote doubled).
-std::wstring QuoteArgument(const std::wstring& argument);
-
 // Creates the folder and any missing parents; the folders it creates give write access to
 // administrators and the system only.
 bool CreateProtectedFolder(const std::wstring& folder);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "reboot_resume.h"
+#include "text_convert.h"
 #include "scratch_key.h"
 #include "test_support.h"
 
@@ -178,7 +179,7 @@ class QuotedArgument : public ::testing::TestWithParam<std::wstring> {};
 
 TEST_P(QuotedArgument, SplitsBackUnchanged)
 {
-    const std::wstring command = L"\"C:\\Program Files\\x.exe\" " + QuoteArgument(GetParam()) + L" tail";
+    const std::wstring command = L"\"C:\\Program Files\\x.exe\" " + textconv::QuoteArgument(GetParam()) + L" tail";
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(command.c_str(), &count);
     ASSERT_NE(nullptr, args);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher_driver.h"
+#include "text_convert.h"
 #include "machine_table.h"
 #include "medium_fixture.h"
 #include "medium_watch.h"
@@ -148,7 +149,7 @@ TEST_F(ResumeFlow, RebootResumeStartsAgainAtTheSavedProcedureWithTheSavedVariabl
     const std::wstring rerun = work_.file(L"check\\DCDCheck.ini");
     EXPECT_EQ(1, Restart::shutdowns);
     ASSERT_EQ(1u, Restart::runOnce.size()) << "the checker copy, once its rerun file was written";
-    EXPECT_EQ(shell::QuoteArgument(checker), Restart::runOnce[0]);
+    EXPECT_EQ(textconv::QuoteArgument(checker), Restart::runOnce[0]);
     EXPECT_EQ(L"1", VolumeValue(L"REBOOT_DRUVEX"));
     EXPECT_EQ(rerun, VolumeValue(L"INIFILE"));
     wchar_t begin[32] = {};
@@ -196,7 +197,7 @@ TEST_F(ResumeFlow, RebootRerunRegistersALocalCopyWithTheSourceFolder)
     DeleteTestValue(L"Ready");
     testsupport::TestProcess again;
     ASSERT_TRUE(again.Start(testsupport::JoinPath(testsupport::ProgramDir(), L"Kelvor.exe"),
-                            shell::QuoteArgument(parts[1])));
+                            textconv::QuoteArgument(parts[1])));
     EXPECT_EQ(L"first", WaitForTestValue(L"Ready", 30000)) << "started again from the beginning";
     EXPECT_EQ(L"", ReadTestValue(L"Step"));
     if (HWND window = FindWindowW(shell::kMainClassName, nullptr))
