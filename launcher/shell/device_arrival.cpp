@@ -66,12 +66,6 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
     return BROADCAST_QUERY_DENY;
 }
 
-void PauseAnimation(bool run)
-{
-    if (HWND animation = GetAnimationCtrlWindow())
-        SendMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, run ? 1 : 0);
-}
-
 bool SourceMediumPresent()
 {
     const ShellState& s = Shell();
@@ -104,7 +98,7 @@ LRESULT OnDeviceRemoval(HWND window, const DEV_BROADCAST_HDR* header)
     host.text = s.ejectTexts[0];
     host.caption = s.ejectTexts[1];
     host.present = SourceMediumPresent;
-    host.animation = PauseAnimation;
+    host.animation = RunScreenAnimation;
     host.flushInput = FlushInputMessages;
     WaitForSourceMedium(host);
     return 1;
