@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <objbase.h>
+#include <ole2.h>
 
 namespace com {
 
@@ -21,6 +22,24 @@ public:
     // True when COM can be used on this thread (joined now or earlier in any model).
     bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
     // True when this owner initialised COM and will uninitialise it.
+    bool initialised() const { return SUCCEEDED(result_); }
+
+private:
+    HRESULT result_;
+};
+
+// Joins the calling thread to a single-threaded apartment with OLE's services (clipboard, drag and
+// drop) for the owner's lifetime; OleUninitialize runs only after a successful OleInitialize.
+class OleApartment {
+public:
+    OleApartment() : result_(OleInitialize(nullptr)) {}
+    ~OleApartment()
+    {
+        if (SUCCEEDED(result_))
+            OleUninitialize();
+    }
+    OleApartment(const OleApartment&) = delete;
+    OleApartment& operator=(const OleApartment&) = delete;
     bool initialised() const { return SUCCEEDED(result_); }
 
 private:

@@ -244,10 +244,11 @@ Zeile zum Bl\'e4ttern.\par Ende des Vertrags.\par}
 
 LAUNCHER_INI = r"""; Demo medium of the setup launcher in English and German: a language choice, a welcome, a
 ; licence to accept, the setup type, the items to install and the folder (every control kind);
-; then the printer: plugged in through USB (detected as it arrives) or on a port chosen from the
-; spooler's list. From the items screen, software from the web: scripts/run serves two
-; applications from a loopback web server beside the manual on the medium, downloads them with
-; the download window, checks their publisher and runs their setup programs.
+; from the items screen, software from the web: scripts/run serves two applications from a loopback
+; web server beside the manual on the medium, downloads them with the download window, checks their
+; publisher and runs their setup programs; the software installed under the progress window (two
+; demo installers, a message dialog, the read-me); then the printer: plugged in through USB
+; (detected as it arrives) or on a port chosen from the spooler's list.
 [KELVOR]
 SCRIPT=DEMO_SCRIPT
 IMECTRL=0
@@ -304,6 +305,7 @@ LICENCE_PROC=
 OPTIONS_PROC=
 ITEMS_PROC=
 FOLDER_PROC=
+INSTALL_PROC=
 PRINTER_PROC=
 INSTALL_DETECTPRINTER_PROC=
 PORT_PROC=
@@ -499,6 +501,8 @@ APPDOWNLOADDLG=TRUE
 
 [WEB_DOWNLOADING]
 %DL_FAILED%=0
+; The download window's title is the install window's message, of this item.
+%ITEM%=`%MESSAGE%;STRING;ITEM_WEB`
 %WEB_STATE%=`%MESSAGE%;STRING;WEB_DOWNLOADING`
 
 ; The download window closes; every chosen package's setup program runs.
@@ -581,6 +585,71 @@ LET=REMEMBER_GROUP
 
 [REMEMBER_GROUP]
 %GROUP%=%LPARAM%
+
+; The software: Install runs the two demo installers under the install-progress window, then asks
+; in a message dialog whether to show the read-me; Read me shows it at any time.
+[INSTALL_PROC]
+SCREEN=%SCREEN%\install.ini
+BACK_EVENT=GO_BACK
+README_EVENT=SHOW_README
+START_EVENT=INSTALL_START
+NEXT_EVENT=GO_NEXT
+
+[INSTALL_START]
+LET=INSTALL_FIRST
+CREATEPROGRESSDLG=TRUE
+APPL=RUN_DRIVER
+LET=INSTALL_SECOND
+UPDATEPROGRESSDLG=STEP
+APPL=RUN_TOOLS
+LET=INSTALL_FINISHED
+UPDATEPROGRESSDLG=STEP
+PAUSE=700
+CREATEPROGRESSDLG=FALSE
+MESSAGE=INSTALLED_MESSAGE
+IF=WANTS_README
+OPENREADME=README
+ENDIF
+END=INSTALL_PROC
+
+[INSTALL_FIRST]
+%ITEM%=`%MESSAGE%;STRING;ITEM_DRIVER`
+%TASKBARTITLE%=`%MESSAGE%;STRING;INSTALL_STEP1`
+%PROGRESS%=10
+
+[INSTALL_SECOND]
+%ITEM%=`%MESSAGE%;STRING;ITEM_PACKAGE`
+%TASKBARTITLE%=`%MESSAGE%;STRING;INSTALL_STEP2`
+%PROGRESS%=55
+
+[INSTALL_FINISHED]
+%TASKBARTITLE%=`%MESSAGE%;STRING;INSTALL_STEP3`
+%PROGRESS%=100
+
+[RUN_DRIVER]
+FILE=%SRC%\res\setup\DemoDriverSetup.exe
+OPTION=/TIME 2500 /DIR "%INSTALLDIR%\Driver"
+CANCEL=TRUE
+
+[RUN_TOOLS]
+FILE=%SRC%\res\setup\DemoToolsSetup.exe
+OPTION=/TIME 2500 /DIR "%INSTALLDIR%\Tools"
+CANCEL=TRUE
+
+[INSTALLED_MESSAGE]
+TEXT=`%MESSAGE%;STRING;INSTALLED_TEXT`
+CAPTION=`%MESSAGE%;STRING;INSTALLED_CAPTION`
+BUTTON1=`%MESSAGE%;STRING;BUTTON_README`
+BUTTON2=`%MESSAGE%;STRING;BUTTON_LATER`
+
+[WANTS_README]
+IF=%LPARAM%,1
+
+[SHOW_README]
+OPENREADME=README
+
+[README]
+FILE=%SRC%\res\message\%LANG%\readme.txt
 
 [PRINTER_PROC]
 SCREEN=%SCREEN%\printer.ini
@@ -1313,6 +1382,9 @@ TEXTCOLOR=30,30,30
     return body
 
 
+INSTALL_SCREEN = printer_screen("INSTALL", 2, [
+    ("BACK_BTN", 200, "BUTTON_BACK", "BACK_EVENT"), ("README_BTN", 340, "BUTTON_README", "README_EVENT"),
+    ("START_BTN", 480, "BUTTON_INSTALL", "START_EVENT", True), ("NEXT_BTN", 620, "BUTTON_NEXT", "NEXT_EVENT")])
 PRINTER_SCREEN = printer_screen("PRINTER", 2, [
     ("BACK_BTN", 200, "BUTTON_BACK", "BACK_EVENT"), ("CANCEL_BTN", 340, "BUTTON_CANCEL", "CANCEL_EVENT"),
     ("NETWORK_BTN", 480, "BUTTON_PORT", "NETWORK_EVENT"), ("USB_BTN", 620, "BUTTON_USB", "USB_EVENT", True)])
@@ -1455,9 +1527,8 @@ MESSAGES = {
         "STEP4_ITEM3": "Finish",
         "KVM0101": "Brivane Printer Setup",
         "KVM1307": "%s MB",
-        "KVM0002": "Cancel",
         "KVM1702": "The download takes a few minutes.",
-        "KVM1703": "Downloading software from the web",
+        "ITEM_WEB": "software from the web",
         "KVM1711": "Downloading the chosen software",
         "KVM1712": "Estimating the time left...",
         "KVM1713": "About %d minutes left",
@@ -1484,6 +1555,20 @@ MESSAGES = {
         "KVM1682": "This item is always installed.",
         "BUTTON_PORT": "Port...",
         "BUTTON_USB": "USB",
+        "INSTALL_CAPTION": "Brivane Printer Setup - Install",
+        "INSTALL_TITLE": "Install the software",
+        "INSTALL_LINE0": "Install runs the two demo installers of this medium under the progress window.",
+        "INSTALL_LINE1": "Read me shows the notes of the medium. Next leads on to the printer.",
+        "INSTALL_STEP1": "Step 1 of 2",
+        "INSTALL_STEP2": "Step 2 of 2",
+        "INSTALL_STEP3": "Done",
+        "INSTALLED_CAPTION": "Software installed",
+        "INSTALLED_TEXT": "The printer driver and the tools are installed. Do you want to read the notes now?",
+        "BUTTON_INSTALL": "Install",
+        "BUTTON_README": "Read me",
+        "BUTTON_LATER": "Later",
+        "KVM0002": "Cancel",
+        "KVM1703": "Installing %ITEM%",
         "PRINTER_CAPTION": "Brivane Printer Setup - Printer",
         "PRINTER_TITLE": "How is your printer connected?",
         "PRINTER_LINE0": "USB: connect the printer with its cable when the next screen asks for it.",
@@ -1574,9 +1659,8 @@ MESSAGES = {
         "STEP4_ITEM3": "Fertig",
         "KVM0101": "Brivane Druckereinrichtung",
         "KVM1307": "%s MB",
-        "KVM0002": "Abbrechen",
         "KVM1702": "Das Herunterladen dauert einige Minuten.",
-        "KVM1703": "Software wird aus dem Web geladen",
+        "ITEM_WEB": "Software aus dem Web",
         "KVM1711": "Die gew\u00e4hlte Software wird geladen",
         "KVM1712": "Die Restzeit wird ermittelt...",
         "KVM1713": "Noch etwa %d Minuten",
@@ -1603,6 +1687,20 @@ MESSAGES = {
         "KVM1682": "Dieses Element wird immer installiert.",
         "BUTTON_PORT": "Anschluss...",
         "BUTTON_USB": "USB",
+        "INSTALL_CAPTION": "Brivane Druckereinrichtung - Installation",
+        "INSTALL_TITLE": "Die Software installieren",
+        "INSTALL_LINE0": "Installieren startet die zwei Demo-Installationsprogramme unter dem Fortschrittsfenster.",
+        "INSTALL_LINE1": "Lies mich zeigt die Hinweise des Mediums. Weiter f\u00fchrt zum Drucker.",
+        "INSTALL_STEP1": "Schritt 1 von 2",
+        "INSTALL_STEP2": "Schritt 2 von 2",
+        "INSTALL_STEP3": "Fertig",
+        "INSTALLED_CAPTION": "Software installiert",
+        "INSTALLED_TEXT": "Der Druckertreiber und die Werkzeuge sind installiert. M\u00f6chten Sie die Hinweise jetzt lesen?",
+        "BUTTON_INSTALL": "Installieren",
+        "BUTTON_README": "Lies mich",
+        "BUTTON_LATER": "Sp\u00e4ter",
+        "KVM0002": "Abbrechen",
+        "KVM1703": "%ITEM% wird installiert",
         "PRINTER_CAPTION": "Brivane Druckereinrichtung - Drucker",
         "PRINTER_TITLE": "Wie ist Ihr Drucker angeschlossen?",
         "PRINTER_LINE0": "USB: Schlie\u00dfen Sie den Drucker mit dem Kabel an, wenn die n\u00e4chste Seite Sie dazu auffordert.",
@@ -1624,6 +1722,35 @@ MESSAGES = {
         "KVM2102": "W\u00e4hlen Sie den Anschluss, an dem Ihr Drucker angeschlossen ist.",
     },
 }
+
+
+# The read-me files: English in UTF-8 with its mark, German in UTF-16 big-endian, as media carry them.
+READMES = {
+    "English": ("utf-8-sig", "Brivane demo medium\n\nThe demo installers of this medium record what they install under\n"
+                "HKEY_CURRENT_USER\\Software\\Brivane\\KelvorDemo.\n\nThe printer is set up on the next screens.\n"),
+    "German": ("utf-16", "Brivane Demo-Medium\n\nDie Demo-Installationsprogramme dieses Mediums vermerken ihre Installation\n"
+               "unter HKEY_CURRENT_USER\\Software\\Brivane\\KelvorDemo.\n\nDer Drucker wird auf den n\u00e4chsten "
+               "Seiten eingerichtet.\n"),
+}
+
+
+def write_readme(path, language):
+    encoding, text = READMES[language]
+    data = text.replace("\n", "\r\n").encode("utf-16-be") if encoding == "utf-16" else text.replace(
+        "\n", "\r\n").encode(encoding)
+    if encoding == "utf-16":
+        data = b"\xfe\xff" + data
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def progress_background(path):
+    """The install-progress window's picture: a light panel with a band at the top."""
+    def pixel(x, y):
+        if y < 8:
+            return (40, 90, 170)
+        return mix((236, 242, 252), (206, 220, 242), y / 170.0)
+    write_bmp(path, 480, 170, pixel)
 
 
 def message_ini(texts):
@@ -1653,7 +1780,9 @@ def main():
     write_ini(os.path.join(ROOT, "res", "screen", "welcome.ini"), WELCOME_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "options.ini"), OPTIONS_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "language.ini"), LANGUAGE_SCREEN)
+    write_ini(os.path.join(ROOT, "res", "screen", "install.ini"), INSTALL_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "printer.ini"), PRINTER_SCREEN)
+    progress_background(os.path.join(bitmaps, "PROGRESS_BG.BMP"))
     write_ini(os.path.join(ROOT, "res", "screen", "connect.ini"), CONNECT_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "port.ini"), PORT_SCREEN)
     write_ini(os.path.join(ROOT, "res", "screen", "done.ini"), DONE_SCREEN)
@@ -1672,6 +1801,7 @@ def main():
         write_ini(os.path.join(ROOT, "res", "message", language, "message.ini"), message_ini(texts))
         with open(os.path.join(ROOT, "res", "message", language, "licence.rtf"), "w", newline="\r\n") as f:
             f.write(LICENCES[language])
+        write_readme(os.path.join(ROOT, "res", "message", language, "readme.txt"), language)
     check_mark(os.path.join(bitmaps, "Check.bmp"))
     logo(os.path.join(bitmaps, "LOGO.BMP"))
     write_multi_icon(os.path.join(bitmaps, "checkbox_off.ico"), [(16, check_box_icon(False))])

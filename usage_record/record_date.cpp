@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "zone_bias.h"
+
 std::string FormatZoneOffset(long biasMinutes)
 {
     char sign = biasMinutes <= 0 ? '+' : '-';
@@ -20,27 +22,9 @@ std::string FormatRecordDate(const SYSTEMTIME& local, long biasMinutes)
     return text + FormatZoneOffset(biasMinutes);
 }
 
-namespace {
-
-// The bias in effect at the moment the zone was read: the standard bias alone would give a
-// date one hour off from the local time it is written with during daylight saving time.
-long EffectiveBias(const TIME_ZONE_INFORMATION& zone, DWORD zoneId)
-{
-    if (zoneId == TIME_ZONE_ID_DAYLIGHT)
-        return zone.Bias + zone.DaylightBias;
-    if (zoneId == TIME_ZONE_ID_STANDARD)
-        return zone.Bias + zone.StandardBias;
-    return zone.Bias;
-}
-
-}  // namespace
-
 std::string CurrentRecordDate()
 {
-    TIME_ZONE_INFORMATION zone = {};
-    DWORD zoneId = GetTimeZoneInformation(&zone);
     SYSTEMTIME local = {};
     GetLocalTime(&local);
-    long bias = zoneId == TIME_ZONE_ID_INVALID ? 0 : EffectiveBias(zone, zoneId);
-    return FormatRecordDate(local, bias);
+    return FormatRecordDate(local, CurrentZoneBias());
 }

@@ -1,20 +1,13 @@
-// Prints the median time of one screen rebuild (WM_SCRIPT_SCREEN, then every window painted) of a
-// screen with all fifteen control kinds, beside the median time of reloading one bitmap from its
-// file and drawing it over a bare window of the launcher's size, and their ratio.
+// Prints the median time of one screen rebuild (WM_SCRIPT_SCREEN, then every window painted on the
+// launcher's thread) of a screen with all fifteen control kinds, beside the median time of reloading
+// one bitmap from its file and drawing it over a bare window of the launcher's size, and their ratio.
 #include <windows.h>
 #include <cstdio>
 #include <string>
-#include <vector>
 #include "bench_support.h"
 #include "control_media.h"
-#include "engine_protocol.h"
-#include "launcher_driver.h"
-#include "medium_fixture.h"
+#include "screen_rebuild.h"
 #include "test_support.h"
-
-using namespace shelltest;
-using benchsupport::Median;
-using benchsupport::NowMs;
 
 namespace {
 
@@ -147,36 +140,6 @@ BUTTONSIZE=T
 DEFAULTBTN=1
 )";
 
-struct Rebuild {
-    double total = -1;
-    double build = -1;  // WM_SCRIPT_SCREEN: the old screen freed, the new one built
-    double paint = -1;  // every window of the new screen painted
-};
-
-Rebuild LauncherRebuild(const std::wstring& medium)
-{
-    LauncherRun run(medium);
-    HWND window = run.WaitForVisibleWindow(20000);
-    if (!window)
-        return {};
-    WaitForPixel(window, 700, 520, kBackground, 5000);
-    std::wstring list = script_msg::BuildStringList({medium + L"\\screen.ini"});
-    std::vector<double> totals, builds, paints;
-    for (int i = 0; i < kRebuilds; ++i) {
-        double t = NowMs();
-        SendMessageW(window, WM_SCRIPT_SCREEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
-        double built = NowMs();
-        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        double painted = NowMs();
-        totals.push_back(painted - t);
-        builds.push_back(built - t);
-        paints.push_back(painted - built);
-    }
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    run.WaitForExit(10000);
-    return {Median(totals), Median(builds), Median(paints)};
-}
-
 }  // namespace
 
 int main()
@@ -188,7 +151,7 @@ int main()
     const char licence[] = "Licence terms of the demo medium.\r\nSecond line.\r\n";
     testsupport::WriteBytes(dir.file(L"licence.txt"), licence, sizeof(licence) - 1);
     double floor = benchsupport::BareBitmapReloadAndDraw(dir.path() + L"\\res\\bitmap\\BG.BMP", kRebuilds);
-    Rebuild rebuild = LauncherRebuild(dir.path());
+    benchsupport::RebuildTimes rebuild = benchsupport::LauncherRebuilds(dir.path(), POINT{700, 520}, kRebuilds);
     double ratio = floor > 0 ? rebuild.total / floor : 0.0;
     printf("rebuild of a screen with every control kind (median of %d): %.2f ms (build %.2f, paint %.2f); bare "
            "bitmap reload and draw %.2f ms; ratio %.2f (ceiling %.0f) %s\n",

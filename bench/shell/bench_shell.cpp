@@ -1,13 +1,14 @@
 // Prints: process start to first screen drawn, launcher against a bare bitmap window; and one
-// WM_SCRIPT_SCREEN rebuild against reloading and drawing one bitmap in a bare window.
+// screen rebuild (WM_SCRIPT_SCREEN, then every window painted) against reloading and drawing one
+// bitmap in a bare window.
 #include <windows.h>
 #include <cstdio>
 #include <string>
 #include <vector>
 #include "bench_support.h"
-#include "engine_protocol.h"
 #include "launcher_driver.h"
 #include "medium_fixture.h"
+#include "screen_rebuild.h"
 #include "shell_state.h"
 #include "test_process.h"
 #include "test_support.h"
@@ -106,25 +107,6 @@ double StartToFirstDraw(const std::wstring& exe, const std::wstring& argument, c
     return elapsed;
 }
 
-double LauncherRebuild(const std::wstring& medium)
-{
-    LauncherRun run(medium);
-    HWND window = run.WaitForVisibleWindow(20000);
-    if (!window)
-        return -1;
-    WaitForPixel(window, 700, 300, kBackground, 5000);
-    std::wstring list = script_msg::BuildStringList({medium + L"\\screen.ini"});
-    std::vector<double> times;
-    for (int i = 0; i < kRebuilds; ++i) {
-        double t = NowMs();
-        SendMessageW(window, WM_SCRIPT_SCREEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
-        times.push_back(NowMs() - t);
-    }
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    run.WaitForExit(10000);
-    return Median(times);
-}
-
 }  // namespace
 
 int main()
@@ -147,9 +129,9 @@ int main()
     printf("start to first screen drawn (median of %d): Kelvor %.1f ms, bare bitmap window %.1f ms, ratio %.2f\n",
            kStarts, ls, bs, bs > 0 ? ls / bs : 0.0);
     double floor = benchsupport::BareBitmapReloadAndDraw(bitmap, kRebuilds);
-    double rebuild = LauncherRebuild(dir.path());
-    printf("one screen rebuild (median of %d): WM_SCRIPT_SCREEN %.2f ms, bare bitmap reload and draw %.2f ms, "
-           "ratio %.2f\n",
-           kRebuilds, rebuild, floor, floor > 0 ? rebuild / floor : 0.0);
+    benchsupport::RebuildTimes rebuild = benchsupport::LauncherRebuilds(dir.path(), POINT{700, 300}, kRebuilds);
+    printf("one screen rebuild (median of %d): %.2f ms (WM_SCRIPT_SCREEN %.2f, paint %.2f), bare bitmap reload and "
+           "draw %.2f ms, ratio %.2f\n",
+           kRebuilds, rebuild.total, rebuild.build, rebuild.paint, floor, floor > 0 ? rebuild.total / floor : 0.0);
     return 0;
 }

@@ -3,14 +3,17 @@
 #include <utility>
 
 #include "action_dispatch.h"
+#include "dialog_actions.h"
 #include "dll_action.h"
 #include "drive_actions.h"
 #include "file_actions.h"
 #include "keywords.h"
+#include "install_records.h"
 #include "language_actions.h"
 #include "program_actions.h"
 #include "progress_actions.h"
 #include "proxy_login.h"
+#include "rerun_actions.h"
 #include "system_actions.h"
 #include "variable_actions.h"
 
@@ -26,6 +29,9 @@ void RegisterActions()
         {ACT_OPEN, DoOpen},
         {ACT_APPL, DoAppl},
         {ACT_DLL, DoDLL},
+        {ACT_SAVERERUN, DoSaveRerun},
+        {ACT_DELETERERUN, DoDeleteRerun},
+        {ACT_SAVE_ZORVIKLOG, DoSaveZorvikLog},
         {ACT_LANGUAGE, DoLanguage},
         {ACT_COUNTRY, DoCountry},
         {ACT_SETCOUNTRYLIST, DoSetCountryList},
@@ -42,4 +48,5 @@ void RegisterActions()
     };
     for (const auto& row : handlers)
         RegisterActionHandler(row.first, row.second);
+    RegisterDialogActions();
 }

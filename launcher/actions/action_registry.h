@@ -2,6 +2,6 @@
 #pragma once
 
 // The variable and registry actions as defaults (a handler already registered stays), the file,
-// folder, program, DLL, language, drive, progress, system and proxy actions in place of any
-// earlier handler.
+// folder, program, DLL, language, drive, progress, system, proxy, dialog, rerun and install-record
+// actions in place of any earlier handler.
 void RegisterActions();

@@ -37,7 +37,7 @@ void LoadAnimationFrames(DispCtrlRecord& r, AnimationData& data)
         return;
     data.playable = true;
     data.cursor = FrameCursor(static_cast<int>(data.script.frames.size()));
-    data.bitmaps.Load(data.script.folder);
+    data.bitmaps.Load(data.script.folder, Host().Images());
     data.timer = static_cast<UINT_PTR>(Host().NextTimerId());
     SetTimer(r.window, data.timer, static_cast<UINT>(data.script.interval), nullptr);
     InvalidateRect(r.window, &r.paint, TRUE);

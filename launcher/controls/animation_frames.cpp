@@ -1,6 +1,7 @@
 // An animation is all or nothing: when any part of its file is missing the control stays empty
 // rather than playing a sequence with holes.
 #include "animation_frames.h"
+#include "image_table.h"
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
@@ -115,9 +116,14 @@ bool ReadAnimationScript(const std::wstring& animationFile, const AnimationKeyRe
     return false;
 }
 
-size_t AnimationBitmaps::Load(const std::wstring& folder)
+// Taken from the shared image table, the frames of a screen rebuilt with the same animation are
+// still loaded (the table keeps what the last screen gave back until the next one is built),
+// where reading them again would cost a dozen wineserver round trips each.
+size_t AnimationBitmaps::Load(const std::wstring& folder, CImageRCCtrl* shared)
 {
     Clear();
+    folder_ = folder;
+    shared_ = shared;
     std::wstring pattern = folder + L"\\*.BMP";
     if (pattern.size() >= kPathLimit)
         return 0;
@@ -133,12 +139,24 @@ size_t AnimationBitmaps::Load(const std::wstring& folder)
             break;
         Entry entry;
         entry.name = found.cFileName;
-        entry.bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                                       LR_LOADFROMFILE | LR_DEFAULTSIZE | LR_CREATEDIBSECTION));
+        entry.bitmap = LoadBitmap(path);
         entries_.push_back(std::move(entry));
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return entries_.size();
+}
+
+// A frame is drawn as it is: the table is asked for it as for a skin without a transparent colour.
+HBITMAP AnimationBitmaps::LoadBitmap(const std::wstring& path) const
+{
+    if (!shared_)
+        return static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                               LR_LOADFROMFILE | LR_DEFAULTSIZE | LR_CREATEDIBSECTION));
+    DispCtrlRecord plain;
+    HBITMAP bitmap = nullptr;
+    if (shared_->AddTergetBmpDC(path.c_str(), plain) && !shared_->GetTergetBmpDC(path.c_str(), &bitmap, nullptr))
+        shared_->DeleteTergetBmpDC(path.c_str());
+    return bitmap;
 }
 
 HBITMAP AnimationBitmaps::Find(const std::wstring& name) const
@@ -151,10 +169,16 @@ HBITMAP AnimationBitmaps::Find(const std::wstring& name) const
 
 void AnimationBitmaps::Clear()
 {
-    for (Entry& entry : entries_)
-        if (entry.bitmap)
+    for (Entry& entry : entries_) {
+        if (!entry.bitmap)
+            continue;
+        if (shared_)
+            shared_->DeleteTergetBmpDC((folder_ + L"\\" + entry.name).c_str());
+        else
             DeleteObject(entry.bitmap);
+    }
     entries_.clear();
+    shared_ = nullptr;
 }
 
 }  // namespace shell

@@ -8,6 +8,8 @@
 
 namespace shell {
 
+class CImageRCCtrl;
+
 // Reads ANIMATION/FILE and ANIMATION/INTERVAL of the animation file (through the launcher's INI
 // cache in the launcher, any reader in tests); a missing key reads as empty.
 using AnimationKeyReader = std::function<std::wstring(const wchar_t* key)>;
@@ -51,8 +53,9 @@ public:
     AnimationBitmaps& operator=(const AnimationBitmaps&) = delete;
 
     // Loads the folder's bitmaps; returns the number of entries (files that failed to load stay
-    // as entries without a bitmap, so that a frame naming them draws nothing).
-    size_t Load(const std::wstring& folder);
+    // as entries without a bitmap, so that a frame naming them draws nothing). With a shared
+    // image table the bitmaps are taken from it and given back to it by Clear (see the definition).
+    size_t Load(const std::wstring& folder, CImageRCCtrl* shared = nullptr);
     // Equal length and equal without regard to case; no match gives no bitmap.
     HBITMAP Find(const std::wstring& name) const;
     void Clear();
@@ -63,7 +66,10 @@ private:
         std::wstring name;
         HBITMAP bitmap = nullptr;
     };
+    HBITMAP LoadBitmap(const std::wstring& path) const;
     std::vector<Entry> entries_;
+    std::wstring folder_;
+    CImageRCCtrl* shared_ = nullptr;
 };
 
 }  // namespace shell

@@ -95,7 +95,7 @@ bool CreateSkin(DispCtrlRecord& r, const CreateSpec& skin)
         return false;
     if (Host().ImeControl())
         ImmAssociateContext(window, nullptr);
-    SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowSizeAgain(window, w, h);
     if (!r.enable)
         EnableWindow(window, FALSE);
     ShowWindow(window, r.visible ? SW_SHOWNA : SW_HIDE);

@@ -137,11 +137,21 @@ LRESULT ControlWindowTail(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (kind != kKindRadio)
             return DispCtrlDefProc(message, window, wParam, lParam, kind);
         return DefWindowProcW(window, message, wParam, lParam);
+    case WM_NCPAINT:
+        return NonClientPaintNeeded(window) ? DefWindowProcW(window, message, wParam, lParam) : 0;
     default:
         if (IsQueryCancelAutoPlay(message))
             return 1;
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+bool NonClientPaintNeeded(HWND window)
+{
+    RECT outer{}, inner{};
+    if (!GetWindowRect(window, &outer) || !GetClientRect(window, &inner))
+        return true;
+    return outer.right - outer.left != inner.right || outer.bottom - outer.top != inner.bottom;
 }
 
 // A system cursor is shared and never freed; looking it up costs more than a window class.
@@ -198,6 +208,16 @@ bool IsQueryCancelAutoPlay(UINT message)
 void GetCtrlClientRect(DispCtrlRecord& record)
 {
     record.paint = RECT{0, 0, record.area.right - record.area.left, record.area.bottom - record.area.top};
+}
+
+// A window created at its size keeps it; setting the same size again would cost Wine two
+// wineserver round trips for nothing.
+void SetWindowSizeAgain(HWND window, int width, int height)
+{
+    RECT now{};
+    if (GetWindowRect(window, &now) && now.right - now.left == width && now.bottom - now.top == height)
+        return;
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CreateBackBuffer(DispCtrlRecord& record, int width, int height)

@@ -26,9 +26,14 @@ HCURSOR ArrowCursor();
 // Registers "Druvex Child-window%d" with the next class number and copies the name into the record.
 bool RegisterCtrlClass(DispCtrlRecord& record, WNDPROC proc, UINT style, HCURSOR cursor, HBRUSH brush);
 void TrackMouseHover(HWND window);
+// WM_NCPAINT of a control window: nothing to do for a window whose client area is all of it (the
+// default handling would still take a window DC, a wineserver round trip for nothing).
+bool NonClientPaintNeeded(HWND window);
 // Every window of the launcher answers the registered "QueryCancelAutoPlay" with 1.
 bool IsQueryCancelAutoPlay(UINT message);
 void GetCtrlClientRect(DispCtrlRecord& record);
+// Sets the window's size again without moving it, when it does not have that size already.
+void SetWindowSizeAgain(HWND window, int width, int height);
 // The record's back buffer, compatible with its window DC; released with the window DC.
 void CreateBackBuffer(DispCtrlRecord& record, int width, int height);
 void ReleaseBackBuffer(DispCtrlRecord& record);

@@ -106,6 +106,9 @@ private:
     HDC dc_ = nullptr;
 };
 
+// A bitmap to draw on off screen, in the format of the given DC (see the definition).
+HBITMAP CreateBufferBitmap(HDC compatible, int width, int height);
+
 // A memory DC that holds a bitmap compatible with another DC: the off-screen picture a window
 // paints from. On reset the DC's first bitmap is selected back before the DC and the bitmap go.
 class BackBuffer {
@@ -135,7 +138,7 @@ public:
         if (!dc_)
             return false;
         SetMapMode(dc_, GetMapMode(compatible));
-        bitmap_ = CreateCompatibleBitmap(compatible, width > 0 ? width : 1, height > 0 ? height : 1);
+        bitmap_ = CreateBufferBitmap(compatible, width > 0 ? width : 1, height > 0 ? height : 1);
         oldBitmap_ = SelectObject(dc_, bitmap_);
         return true;
     }

@@ -46,7 +46,7 @@ HWND CreateKindWindow(DispCtrlRecord& r, const KindWindowSpec& spec)
         return nullptr;
     if (spec.detachIme && Host().ImeControl())
         ImmAssociateContext(window, nullptr);
-    SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowSizeAgain(window, w, h);
     if (!r.enable)
         EnableWindow(window, FALSE);
     if (spec.applyIf && !r.visible)

@@ -16,15 +16,18 @@ constexpr size_t kItemLimit = 256;
 // The screen learns the preselected index at once, before any click.
 void FillListBoxItems(DispCtrlRecord& r, StandardCtrlData& data)
 {
-    SendMessageW(data.child, LB_RESETCONTENT, 0, 0);
-    const wchar_t* list = r.text ? r.text->text.c_str() : L"";
-    int count = GetListFieldCount(list);
-    for (int n = 1; n <= count; ++n) {
-        wchar_t item[kItemLimit] = {};
-        GetListField(list, n, item, kItemLimit);
-        SendMessageW(data.child, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    {
+        FillWithoutRedraw held(data.child);
+        SendMessageW(data.child, LB_RESETCONTENT, 0, 0);
+        const wchar_t* list = r.text ? r.text->text.c_str() : L"";
+        int count = GetListFieldCount(list);
+        for (int n = 1; n <= count; ++n) {
+            wchar_t item[kItemLimit] = {};
+            GetListField(list, n, item, kItemLimit);
+            SendMessageW(data.child, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        }
+        SendMessageW(data.child, LB_SETCURSEL, static_cast<WPARAM>(r.listPos), 0);
     }
-    SendMessageW(data.child, LB_SETCURSEL, static_cast<WPARAM>(r.listPos), 0);
     NotifyMainWindow(r, DCN_SELECT);
 }
 

@@ -122,18 +122,14 @@ void AddColumns(const DispCtrlRecord& r, HWND list)
     SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
 }
 
-HWND CreateTooltips(HWND list)
+RECT RowBounds(HWND list, int index)
 {
-    HWND tips = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_BALLOON, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list, nullptr, Host().Instance(), nullptr);
-    if (!tips)
-        return nullptr;
-    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 600);
-    SendMessageW(tips, TTM_SETDELAYTIME, TTDT_AUTOPOP, 10000);
-    return tips;
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&bounds));
+    return bounds;
 }
 
-RECT InsertRow(HWND list, HWND tips, int index, const ListViewRow& row)
+RECT InsertRow(HWND list, int index, const ListViewRow& row)
 {
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE;
@@ -145,40 +141,88 @@ RECT InsertRow(HWND list, HWND tips, int index, const ListViewRow& row)
     size.iSubItem = 1;
     size.pszText = const_cast<wchar_t*>(row.sizeText.c_str());
     SendMessageW(list, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&size));
-    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
-    SendMessageW(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&bounds));
-    if (tips) {
+    return RowBounds(list, index);
+}
+
+// The balloon tooltips are made when the pointer first comes over the list view, and the list
+// view hands them its mouse messages itself. A tooltip window is a top-level window, which Wine
+// backs with an X window: made with every screen it cost the rebuild more than any control. And
+// a tool that subclasses its window (TTF_SUBCLASS) makes every message of the list view look its
+// subclass up in a window property, a wineserver round trip each.
+HWND CreateTooltips(HWND list, const std::vector<ListViewRow>& rows)
+{
+    HWND tips = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_BALLOON, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list, nullptr, Host().Instance(), nullptr);
+    if (!tips)
+        return nullptr;
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 600);
+    SendMessageW(tips, TTM_SETDELAYTIME, TTDT_AUTOPOP, 10000);
+    for (size_t i = 0; i < rows.size(); ++i) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
-        tool.uFlags = TTF_SUBCLASS;
         tool.hwnd = list;
-        tool.uId = static_cast<UINT_PTR>(index);
-        tool.rect = bounds;
-        tool.lpszText = const_cast<wchar_t*>(row.tooltip.c_str());
+        tool.uId = static_cast<UINT_PTR>(i);
+        tool.rect = RowBounds(list, static_cast<int>(i));
+        tool.lpszText = const_cast<wchar_t*>(rows[i].tooltip.c_str());
         SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    return bounds;
+    return tips;
+}
+
+bool IsTooltipMouseMessage(UINT message)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RelayToTooltips(DispCtrlRecord& r, HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ListViewData* data = Data(r);
+    if (!data || !IsTooltipMouseMessage(message))
+        return;
+    if (!data->tooltip)
+        data->tooltip = CreateTooltips(list, data->rows.rows());
+    if (!data->tooltip)
+        return;
+    DWORD at = GetMessagePos();
+    MSG msg{list, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
+            {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))}};
+    SendMessageW(data->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 // Every row shows without scrolling: the list view is sized to its rows.
 void FillListViewItems(DispCtrlRecord& r, ListViewData& data)
 {
     HWND list = data.child;
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    AddColumns(r, list);
-    data.tooltip = CreateTooltips(list);
-    HostVariables vars;
-    data.rows.Fill(ItemNames(r), vars, MessageText(L"KVM1307", 64),
-                   Host().VarText(L"InstallFlow") == L"Choice");
-    RECT first{}, last{};
-    const std::vector<ListViewRow>& rows = data.rows.rows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        last = InsertRow(list, data.tooltip, static_cast<int>(i), rows[i]);
-        if (i == 0)
-            first = last;
+    {
+        FillWithoutRedraw held(list);
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        AddColumns(r, list);
+        HostVariables vars;
+        data.rows.Fill(ItemNames(r), vars, MessageText(L"KVM1307", 64),
+                       Host().VarText(L"InstallFlow") == L"Choice");
+        RECT first{}, last{};
+        const std::vector<ListViewRow>& rows = data.rows.rows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            last = InsertRow(list, static_cast<int>(i), rows[i]);
+            if (i == 0)
+                first = last;
+        }
+        if (!rows.empty())
+            SetWindowPos(list, nullptr, 0, 0, first.right, last.bottom + 3,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (!rows.empty())
-        SetWindowPos(list, nullptr, 0, 0, first.right, last.bottom + 3, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     NotifyMainWindow(r, DCN_LISTVIEW);
 }
 
@@ -252,6 +296,7 @@ LRESULT CALLBACK ListViewSubclassProc(HWND child, UINT message, WPARAM wParam, L
     LRESULT result = 0;
     if (StandardSubclassMessage(r, child, message, wParam, lParam, {false, true}, result))
         return result;
+    RelayToTooltips(*r, child, message, wParam, lParam);
     return CallPrevious(r, child, message, wParam, lParam);
 }
 

@@ -22,13 +22,16 @@ RichTextData* Data(const DispCtrlRecord& r)
 
 void SetUpRichText(DispCtrlRecord& r, StandardCtrlData& data)
 {
-    std::wstring face = r.text ? r.text->face : std::wstring();
-    StreamInRichText(data.child, r.file, face, Host().Charset());
-    // Lines break inside the client area, clear of the borders and the scroll bar (not every
-    // rich-edit control leaves them out of its formatting rectangle by itself).
-    RECT client{};
-    if (GetClientRect(data.child, &client))
-        SendMessageW(data.child, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&client));
+    {
+        FillWithoutRedraw held(data.child);
+        std::wstring face = r.text ? r.text->face : std::wstring();
+        StreamInRichText(data.child, r.file, face, Host().Charset());
+        // Lines break inside the client area, clear of the borders and the scroll bar (not every
+        // rich-edit control leaves them out of its formatting rectangle by itself).
+        RECT client{};
+        if (GetClientRect(data.child, &client))
+            SendMessageW(data.child, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&client));
+    }
     if (r.rtl && r.windowDC)
         SetTextAlign(r.windowDC, GetTextAlign(r.windowDC) | TA_RTLREADING);
 }

@@ -25,7 +25,7 @@ HWND CreateChild(DispCtrlRecord& r, const ChildSpec& spec, int id)
     bool detach = spec.ime == ChildIme::Always || (spec.ime == ChildIme::WhenControlled && Host().ImeControl());
     if (detach)
         ImmAssociateContext(child, nullptr);
-    SetWindowPos(child, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowSizeAgain(child, w, h);
     return child;
 }
 
@@ -217,6 +217,10 @@ LRESULT StandardWrapperTail(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (kind == kKindEditBox)
             break;
         return DispCtrlDefProc(message, window, wParam, lParam, kind);
+    case WM_NCPAINT:
+        if (!NonClientPaintNeeded(window))
+            return 0;
+        break;
     default:
         if (IsQueryCancelAutoPlay(message))
             return 1;

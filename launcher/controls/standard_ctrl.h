@@ -73,6 +73,23 @@ bool StandardSubclassMessage(DispCtrlRecord*& record, HWND child, UINT message, 
                              const SubclassRules& rules, LRESULT& result);
 LRESULT CallPrevious(const DispCtrlRecord* record, HWND child, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Holds a standard control from drawing while it is filled, and lets it draw once afterwards: a
+// list that redraws after every item it takes asks the wineserver each time.
+class FillWithoutRedraw {
+public:
+    explicit FillWithoutRedraw(HWND control) : control_(control) { SendMessageW(control_, WM_SETREDRAW, FALSE, 0); }
+    ~FillWithoutRedraw()
+    {
+        SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(control_, nullptr, TRUE);
+    }
+    FillWithoutRedraw(const FillWithoutRedraw&) = delete;
+    FillWithoutRedraw& operator=(const FillWithoutRedraw&) = delete;
+
+private:
+    HWND control_;
+};
+
 // Gives this control the launcher's focus flag and takes it from every other standard control.
 void TakeStandardFocus(DispCtrlRecord& record);
 // WM_COMMAND to the main window with the control id, a notification code and the wrapper.

@@ -150,7 +150,9 @@ bool CreateStepProgress(DispCtrlRecord& r)
 {
     r.transparent = true;
     r.transparentColor = kCheckMarkTransparent;
-    HICON icon = LoadIconW(Host().Instance(), MAKEINTRESOURCEW(kIconResource));
+    // A resource icon from LoadIconW is shared: asking once is enough, and each load costs Wine
+    // three wineserver round trips.
+    static const HICON icon = LoadIconW(Host().Instance(), MAKEINTRESOURCEW(kIconResource));
     DWORD exStyle = WS_EX_TRANSPARENT | (r.rtl ? WS_EX_RTLREADING : 0);
     return CreateKindWindow(r, {kKindProgress, StepProgressWndProc, L"Druvex Progress", exStyle, nullptr, 0, icon}) !=
            nullptr;

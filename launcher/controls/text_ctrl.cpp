@@ -71,8 +71,7 @@ bool CreateText(DispCtrlRecord& r)
         return false;
     if (Host().ImeControl())
         ImmAssociateContext(window, nullptr);
-    SetWindowPos(window, nullptr, 0, 0, r.area.right - r.area.left, r.area.bottom - r.area.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowSizeAgain(window, r.area.right - r.area.left, r.area.bottom - r.area.top);
     if (!r.enable)
         EnableWindow(window, FALSE);
     ShowWindow(window, r.visible ? SW_SHOWNA : SW_HIDE);

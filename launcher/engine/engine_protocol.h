@@ -43,6 +43,8 @@ enum : UINT {
     WM_SCRIPT_DESTROYDLDLG = 0x48D,       // no parameters; download actions
     WM_SCRIPT_WAITDLG_MODE2 = 0x496,      // no parameters; STARTWAITDLG 3
     WM_SCRIPT_WAITDLG_MODE3 = 0x497,      // no parameters; STARTWAITDLG 4
+    WM_SCRIPT_RESUMEREADY = 0x498,        // lParam: rerun file path (plain string); SAVERERUN once the
+                                          // file is written: the checker is registered to run after it
 };
 
 // lParam of WM_SCRIPT_REDRAWPAIN that the window posted to itself: the pane name is the oldest of
@@ -78,7 +80,8 @@ enum : UINT {
     WM_VIEW_SHUTDOWNREFUSED = 0x8BFE,     // no parameters; main window to itself
     WM_VIEW_SCREENBUILT = 0x8C09,         // no parameters; screen loader to main window
     WM_VIEW_SCREENFAILED = 0x8C0A,        // no parameters; screen loader to main window
-    WM_VIEW_PROGRESSPOS = 0x8C80,         // wParam 0 arms the cancel timer; main window to progress window
+    WM_VIEW_PROGRESSPOS = 0x8C80,         // wParam 0 shows the cancel button; main window to progress window
+    WM_VIEW_PROGRESSTEXT = 0x8C81,        // no parameters; puts the kept texts into the progress window
 };
 
 // Control notifications: HIWORD(wParam) of WM_COMMAND from a control to the main window, LOWORD

@@ -231,17 +231,27 @@ void CScriptEngine::ThreadMain()
     threadDone_ = true;
 }
 
+// The rerun file may have been changed since it was saved: what the hooks do not recognise as
+// saved by this launcher stays out, with a line in the log.
 void CScriptEngine::LoadRerunFile(std::wstring& startProcedure)
 {
-    if (variables_->LoadSection(rerunPath_, L"VARIABLE")) {
+    std::vector<std::wstring> rejected;
+    if (variables_->LoadSection(rerunPath_, L"VARIABLE", hooks_.acceptRerunVariable, &rejected)) {
         if (hooks_.setScreenVariables)
             hooks_.setScreenVariables(*this);
     } else {
         KVDebugLog(L"Rerun file %ls has no VARIABLE section; the variables of this start are kept.",
                    rerunPath_.c_str());
     }
+    for (const std::wstring& name : rejected)
+        KVDebugLog(L"Rerun variable %ls was not saved by this launcher and is ignored.", name.c_str());
     variables_->SetInt(L"REBOOT_RUN", 1);
     startProcedure = iniCache_->GetString(rerunPath_, L"BEGIN", L"RERUN");
+    if (hooks_.acceptRerunStart && !hooks_.acceptRerunStart(startProcedure)) {
+        KVDebugLog(L"Rerun procedure %ls was not saved by this launcher; the script starts at its beginning.",
+                   startProcedure.c_str());
+        startProcedure.clear();
+    }
 }
 
 void CScriptEngine::Run()

@@ -32,6 +32,10 @@ struct EngineHooks {
     std::function<void(CScriptEngine&)> releaseProductInfo;
     // Deletes a download work folder with its contents; run by the destructor.
     std::function<void(const std::wstring& folder)> deleteFolder;
+    // At a resume: whether a variable of the rerun file, and its starting procedure, are the ones
+    // this launcher saved. Without them everything in the rerun file is taken.
+    std::function<bool(const std::wstring& name, const std::wstring& value)> acceptRerunVariable;
+    std::function<bool(const std::wstring& procedure)> acceptRerunStart;
 };
 
 class CScriptEngine {

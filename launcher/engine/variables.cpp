@@ -189,7 +189,7 @@ bool EnsureUtf16File(const std::wstring& file)
 
 }  // namespace
 
-bool KV4VARMACRO::SaveSection(const std::wstring& section, const std::wstring& file) const
+bool KV4VARMACRO::SaveSection(const std::wstring& section, const std::wstring& file, Entries* saved) const
 {
     std::wstring folder;
     if (!FolderOf(file, folder))
@@ -208,7 +208,8 @@ bool KV4VARMACRO::SaveSection(const std::wstring& section, const std::wstring& f
             if (name.empty() || name == kProxyPasswordVariable || secrets_.count(name))
                 continue;
             const std::wstring entry = FormatRerunEntry(name, value);
-            AppendMultiSzEntry(position, room, entry.c_str());
+            if (AppendMultiSzEntry(position, room, entry.c_str()) && saved)
+                saved->emplace_back(name, value);
         }
     }
     *position = L'\0';
@@ -217,7 +218,8 @@ bool KV4VARMACRO::SaveSection(const std::wstring& section, const std::wstring& f
     return WritePrivateProfileSectionW(section.c_str(), block.data(), file.c_str()) != FALSE;
 }
 
-bool KV4VARMACRO::LoadSection(const std::wstring& file, const std::wstring& section)
+bool KV4VARMACRO::LoadSection(const std::wstring& file, const std::wstring& section, const EntryFilter& accept,
+                              std::vector<std::wstring>* rejected)
 {
     CIniCache fresh;
     std::vector<IniLine> lines;
@@ -226,7 +228,14 @@ bool KV4VARMACRO::LoadSection(const std::wstring& file, const std::wstring& sect
     std::map<std::wstring, std::wstring> loaded;
     for (const IniLine& line : lines) {
         const std::wstring value = line.values.empty() ? std::wstring() : line.values.front();
-        loaded[ToUpperString(line.key)] = UnescapeRerunValue(value);
+        const std::wstring name = ToUpperString(line.key);
+        const std::wstring unescaped = UnescapeRerunValue(value);
+        if (accept && !accept(name, unescaped)) {
+            if (rejected)
+                rejected->push_back(name);
+            continue;
+        }
+        loaded[name] = unescaped;
     }
     lock::Guard guard(lock_);
     variables_.swap(loaded);

@@ -2,9 +2,12 @@
 // download threads; names are upper-cased, values are texts, numbers are written as "%d".
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lock.h"
 
@@ -32,9 +35,16 @@ public:
     void MarkSecret(const std::wstring& name);
     bool IsSecret(const std::wstring& name) const;
 
-    bool SaveSection(const std::wstring& section, const std::wstring& file) const;
+    using Entries = std::vector<std::pair<std::wstring, std::wstring>>;
+    using EntryFilter = std::function<bool(const std::wstring& name, const std::wstring& value)>;
+
+    // Writes every variable but the secrets into the section; saved, when given, receives the
+    // entries that fit into the section (names upper-cased, values as stored).
+    bool SaveSection(const std::wstring& section, const std::wstring& file, Entries* saved = nullptr) const;
     // Replaces the store by the section; a missing file or section leaves the store unchanged.
-    bool LoadSection(const std::wstring& file, const std::wstring& section);
+    // With a filter, only the entries it accepts are taken; rejected receives the others' names.
+    bool LoadSection(const std::wstring& file, const std::wstring& section, const EntryFilter& accept = {},
+                     std::vector<std::wstring>* rejected = nullptr);
 
     size_t Count() const;
 

@@ -2,6 +2,9 @@
 // LoadSystemLibrary (system folder only) and released afterwards.
 #include "machine_table.h"
 
+#include <shellapi.h>
+#include <cwchar>
+
 #include "system_library.h"
 #include "win_handles.h"
 
@@ -16,10 +19,16 @@ Fn Bind(HMODULE module, const char* name)
     return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
-// The rerun registration belongs to the resume code, which this program does not have yet.
-bool NoRunOnceRerun()
+constexpr wchar_t kRunOnceKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Runonce";
+
+bool RegisterRunOnce(const wchar_t* commandLine)
 {
-    return false;
+    return WriteRunOnceValue(HKEY_CURRENT_USER, kRunOnceKey, commandLine);
+}
+
+INT_PTR ShellOpen(HWND owner, const wchar_t* file)
+{
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", file, nullptr, nullptr, SW_SHOW));
 }
 
 DWORD ReadAutoRunPolicy()
@@ -112,15 +121,30 @@ BOOL WINAPI RealGetVersionEx(OSVERSIONINFOW* info)
 
 }  // namespace
 
+bool WriteRunOnceValue(HKEY root, const wchar_t* keyPath, const wchar_t* commandLine)
+{
+    if (!commandLine || !*commandLine)
+        return false;
+    win::UniqueKey key;
+    if (RegCreateKeyExW(root, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.put(), nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const DWORD bytes = static_cast<DWORD>((wcslen(commandLine) + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key.get(), L"RunBrivaneKelvor", 0, REG_SZ, reinterpret_cast<const BYTE*>(commandLine),
+                          bytes) == ERROR_SUCCESS;
+}
+
 MachineTable MachineTable::Real()
 {
     MachineTable table{};
     table.initiateSystemShutdown = InitiateSystemShutdownW;
     table.exitWindowsEx = ExitWindowsEx;
     table.getDriveType = GetDriveTypeW;
+    table.getVolumeInformation = GetVolumeInformationW;
     table.createFile = CreateFileW;
     table.deviceIoControl = DeviceIoControl;
-    table.setRunOnceRerun = NoRunOnceRerun;
+    table.registerRunOnce = RegisterRunOnce;
+    table.shellOpen = ShellOpen;
     table.readAutoRunPolicy = ReadAutoRunPolicy;
     table.writeAutoRunPolicy = WriteAutoRunPolicy;
     table.getNamedPipeServerProcessId = GetNamedPipeServerProcessId;

@@ -1,8 +1,10 @@
-// Device arrivals at the main window: the USB interface notification that the printer detection
-// waits for, and the device-node ring that carries arrivals to the engine thread.
+// Device changes at the main window: the USB interface notification that the printer detection
+// waits for, the device-node ring that carries arrivals to the engine thread, and the removal of
+// the source medium, which closes the launcher or waits until the medium is back.
 #include "device_arrival.h"
 
 #include <dbt.h>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -10,7 +12,9 @@
 #include "debug_log.h"
 #include "engine_bridge.h"
 #include "engine_protocol.h"
+#include "focus_keys.h"
 #include "machine_table.h"
+#include "medium_watch.h"
 #include "os_family.h"
 #include "shell_state.h"
 
@@ -24,6 +28,9 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
     ShellState& s = Shell();
     if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
         KVDebugLog(L"DBT_DEVTYP_DEVICEINTERFACE = %d", ++s.deviceInterfaceCount);
+        const auto* interfaceArrival = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
+        if (header->dbch_size >= offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
+            LogDeviceGuid(interfaceArrival->dbcc_classguid);
         if (s.arming == 0)
             return 1;
         s.arming = 0;
@@ -59,6 +66,44 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
     return BROADCAST_QUERY_DENY;
 }
 
+bool SourceMediumPresent()
+{
+    const ShellState& s = Shell();
+    const UINT driveType = s.sourceVolume.root.size() == 3 ? Machine().getDriveType(s.sourceVolume.root.c_str())
+                                                             : DRIVE_UNKNOWN;
+    return IsSourceMediumPresent(s.sourceVolume, s.iniPath, driveType,
+                                 [](const std::wstring& line) { KVDebugLog(line.c_str()); });
+}
+
+// Network and removable sources end the launcher when their own drive goes; any other source
+// (a CD-ROM above all) makes the launcher wait until the same medium is back.
+LRESULT OnDeviceRemoval(HWND window, const DEV_BROADCAST_HDR* header)
+{
+    ShellState& s = Shell();
+    if (!s.ejectWatch)
+        return 0;
+    if (SourceMediumWaitRunning())
+        return 1;
+    if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME)
+        return 0;
+    const DWORD mask = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header)->dbcv_unitmask;
+    if (s.sourceVolume.driveKind == 1 || s.sourceVolume.driveKind == 2) {
+        if (mask == s.sourceVolume.unitMask && mask != 0)
+            SendMessageW(window, WM_CLOSE, 0, 0);
+        return 1;
+    }
+    if (!(mask & s.sourceVolume.unitMask))
+        return 0;
+    MediumWaitHost host;
+    host.text = s.ejectTexts[0];
+    host.caption = s.ejectTexts[1];
+    host.present = SourceMediumPresent;
+    host.animation = RunScreenAnimation;
+    host.flushInput = FlushInputMessages;
+    WaitForSourceMedium(host);
+    return 1;
+}
+
 }  // namespace
 
 void RegisterUsbNotification(HWND window)
@@ -78,8 +123,8 @@ LRESULT OnDeviceChange(HWND window, WPARAM event, LPARAM lParam)
     const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
     if (event == DBT_DEVICEARRIVAL && header)
         return OnDeviceArrival(window, header);
-    // Removal of the source medium opens the wait for the medium, which this program does not
-    // watch yet: removal is answered without action.
+    if (event == DBT_DEVICEREMOVECOMPLETE)
+        return OnDeviceRemoval(window, header);
     return 0;
 }
 

@@ -97,7 +97,8 @@ void WriteLog(const wchar_t* text)
     KVDebugLog(text);
 }
 
-bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_t* rerunPath)
+bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_t* rerunPath,
+           const resume::SavedRerun* saved)
 {
     g_engine = std::make_unique<CScriptEngine>();
     EngineHooks hooks;
@@ -109,6 +110,14 @@ bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_
         FreeManageHolder();
     };
     hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
+    if (saved) {
+        hooks.acceptRerunVariable = [record = *saved](const std::wstring& name, const std::wstring& value) {
+            return record.Holds(name, value);
+        };
+        hooks.acceptRerunStart = [record = *saved](const std::wstring& procedure) {
+            return record.BeginsWith(procedure);
+        };
+    }
     RegisterActions();
     RegisterDownloadActions();
     RegisterPrinterActions();

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <string>
 
+#include "resume_record.h"
+
 namespace shell::engine {
 
 std::wstring Expand(const std::wstring& text);
@@ -23,7 +25,9 @@ void SetVarText(const wchar_t* name, const std::wstring& value);
 void InitLog(const wchar_t* iniPath);
 void WriteLog(const wchar_t* text);
 
-bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_t* rerunPath);
+// A resume start names its rerun file and what may be restored from it (nullptr: everything).
+bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_t* rerunPath,
+           const resume::SavedRerun* saved = nullptr);
 bool Running();
 DWORD ThreadId();
 // Copies the END_CDEJECT flag out, stops the engine thread and deletes the engine.

@@ -11,6 +11,7 @@
 #include "engine_bridge.h"
 #include "machine_calls.h"
 #include "main_window.h"
+#include "shell_dialogs.h"
 #include "shell_state.h"
 #include "shutdown.h"
 #include "source_folder.h"
@@ -88,11 +89,6 @@ void EmptySystemMenu(HWND window)
         DeleteMenu(menu, 0, MF_BYPOSITION);
 }
 
-HWND DialogTarget()
-{
-    return nullptr;  // install-progress window, timed notice and download window are not built yet
-}
-
 int RunMessageLoop(HACCEL accelerators)
 {
     MSG msg;
@@ -115,7 +111,10 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
     InitShellGlobals();
     ReadSourceFolder(commandLine ? commandLine : GetCommandLineW());
     SetControlHost(&MainWindowControlHost());
-    const com::Apartment com;  // uninitialised at return, only after a successful initialise
+    // OLE for the whole run, not only COM: every rich-edit control starts OLE for itself and stops
+    // it when it goes, and where it is the only user each screen paid for OLE's start and stop
+    // (a clipboard window and its class, made and destroyed).
+    const com::OleApartment com;  // uninitialised at return, only after a successful initialise
     InitCommonControlsIfNew();
     win::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
     if (!mutex)

@@ -2,6 +2,9 @@
 // end of session, input-method control and painting from the back buffer. The engine's requests
 // are in script_requests.cpp, device arrivals in device_arrival.cpp.
 #include "main_window.h"
+#include "medium_watch.h"
+#include "message_dialog.h"
+#include "resume_state.h"
 #include <dbt.h>
 #include <imm.h>
 #include <winnetwk.h>
@@ -26,12 +29,6 @@ namespace shell {
 namespace {
 
 constexpr DWORD kDebounceMs = 150;
-
-void RememberSourceDrive()
-{
-    // The source volume and resume checks belong to the medium watch; the shell only needs
-    // the window's surfaces here.
-}
 
 bool InitMainWindow(HWND window)
 {
@@ -344,6 +341,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_VIEW_SCREENFAILED:
         CloseMainWindow(window);
+        return 0;
+    case WM_VIEW_NOTICEEXPIRED:
+        CloseTimedNotice();
+        return 0;
+    case WM_VIEW_MEDIAPRESENT:
+        EndSourceMediumWait();
         return 0;
     case WM_VIEW_SHUTDOWNREFUSED:
         OnShutdownRefused(window);

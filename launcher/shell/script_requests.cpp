@@ -7,14 +7,20 @@
 #include <vector>
 
 #include "ctrl_table.h"
+#include "debug_log.h"
 #include "download_window.h"
 #include "engine_bridge.h"
 #include "engine_protocol.h"
-#include "folder_cleanup.h"
+#include "folder_browser.h"
+#include "install_progress.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "message_dialog.h"
+#include "resume_state.h"
 #include "screen_loader.h"
+#include "shell_dialogs.h"
 #include "shell_state.h"
+#include "wait_dialog.h"
 
 namespace shell {
 namespace {
@@ -46,11 +52,6 @@ LRESULT CreateDownloadWindow(HWND window, WPARAM bundle, LPARAM list)
                                 Shell().childIdCounter++)
                ? 1
                : 0;
-}
-
-void DeleteCheckDir()
-{
-    DeleteFolderFiles(engine::Expand(L"%DCDCHECK_DIR%"));
 }
 
 // Steps 1-3 of every screen build: input held back until the screen is built, the old screen freed.
@@ -132,8 +133,84 @@ void OnEnd(HWND window, WPARAM code)
         s.rebootAtExit = true;
     s.rerunAtExit = code == SCRIPT_END_REBOOT_RERUN;
     if (code != SCRIPT_END_REBOOT_RESUME)
-        DeleteCheckDir();
+        DeleteCheckDirAndRebootInfo();
     CloseMainWindow(window);
+}
+
+// The folder browser preselects the shared folder text; a choice replaces it, and the variable
+// gets the choice or, without one, the shared folder text as it stands.
+void OnSelectFolder(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    ShellState& s = Shell();
+    auto folder = Texts(wParam, 1);
+    auto variable = Texts(static_cast<WPARAM>(lParam), 1);
+    s.selectFolderText = TextAt(folder, 0);
+    s.selectFolderVariable = variable.empty() ? std::wstring() : variable[0];
+    const std::wstring chosen = SelectInstallFolder(window, s.sharedFolder);
+    if (!chosen.empty())
+        CopyBounded(s.sharedFolder, chosen);
+    if (!s.selectFolderVariable.empty())
+        engine::SetVarText(s.selectFolderVariable.c_str(), chosen.empty() ? std::wstring(s.sharedFolder) : chosen);
+}
+
+void OnEjectMode(WPARAM wParam, LPARAM lParam)
+{
+    ShellState& s = Shell();
+    if (lParam == 0 || lParam == 1)
+        s.ejectWatch = lParam == 1;
+    if (s.sourceVolume.unitMask == 0 && s.sourceVolume.label.empty() && !s.ejectWatch)
+        KVDebugLog(L"Current driveがLogical DriveでないときにOPENが許可されている");
+    auto texts = Texts(wParam, 2);
+    s.ejectTexts[0] = TextAt(texts, 0);
+    s.ejectTexts[1] = TextAt(texts, 1);
+}
+
+std::wstring FirstText(WPARAM wParam)
+{
+    auto texts = Texts(wParam, 1);
+    return texts.empty() ? std::wstring() : texts[0];
+}
+
+// The child windows of the dialog and progress requests.
+bool OnChildWindowRequest(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SCRIPT_TIMEDNOTICE:
+        ShowTimedNotice(Texts(wParam, 2), static_cast<DWORD>(lParam));
+        return true;
+    case WM_SCRIPT_CREATEPROGRESSDLG:
+        CreateInstProgressWindow(Texts(wParam, 5), reinterpret_cast<HANDLE>(lParam));
+        return true;
+    case WM_SCRIPT_UPDATEPROGRESSDLG:
+        UpdateInstProgress(Texts(wParam, 5), reinterpret_cast<HANDLE>(lParam));
+        return true;
+    case WM_SCRIPT_DESTROYPROGRESSDLG:
+        DestroyInstProgress();
+        return true;
+    case WM_SCRIPT_PROGRESSPOS:
+        SetInstProgressCancellable(LOWORD(wParam));
+        return true;
+    case WM_SCRIPT_PROGRESSTEXT:
+        SetInstProgressText(FirstText(wParam));
+        return true;
+    case WM_SCRIPT_WAITDLG:
+        OpenWaitDialog(0);
+        return true;
+    case WM_SCRIPT_WAITDLG_MODE1:
+        OpenWaitDialog(1);
+        return true;
+    case WM_SCRIPT_WAITDLG_MODE2:
+        OpenWaitDialog(2);
+        return true;
+    case WM_SCRIPT_WAITDLG_MODE3:
+        OpenWaitDialog(3);
+        return true;
+    case WM_SCRIPT_CLOSEWAITDLG:
+        CloseWaitDialog();
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -183,33 +260,30 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         s.refusalCaption = TextAt(texts, 1);
         return 0;
     }
-    case WM_SCRIPT_MESSAGEDLG: {
-        auto texts = Texts(wParam, 4);
-        int answer = ShowMessageBox(MB_OKCANCEL, window, TextAt(texts, 0).c_str(), TextAt(texts, 1).c_str());
-        return answer == IDOK ? IDOK : IDCANCEL;
-    }
+    case WM_SCRIPT_MESSAGEDLG:
+        return ShowMessageDialog(Texts(wParam, 4));
     case WM_SCRIPT_ANIMATION:
         RunScreenAnimation(wParam != 0);
         return 0;
-    case WM_SCRIPT_EJECTMODE: {
-        if (lParam == 0 || lParam == 1)
-            s.ejectWatch = lParam == 1;
-        auto texts = Texts(wParam, 2);
-        s.ejectTexts[0] = TextAt(texts, 0);
-        s.ejectTexts[1] = TextAt(texts, 1);
+    case WM_SCRIPT_EJECTMODE:
+        OnEjectMode(wParam, lParam);
         return 0;
-    }
     case WM_SCRIPT_SAVERESUME:
         if (lParam) {
             CopyBounded(s.resumeIni, reinterpret_cast<const wchar_t*>(lParam));
             s.rerunAtExit = false;
+            SaveRebootResume(s.resumeIni);
         }
+        return 0;
+    case WM_SCRIPT_RESUMEREADY:
+        if (lParam)
+            RegisterPreparedChecker();
         return 0;
     case WM_SCRIPT_LANGUAGE:
         LoadMessageCharset();
         return 0;
     case WM_SCRIPT_SETWINDOWZPOS:
-        BringWindowToFront(window, wParam != 0);
+        BringWindowToFront(FrontWindowTarget(window), wParam != 0);
         return 0;
     case WM_SCRIPT_SETFOCUS: {
         auto texts = Texts(wParam, 1);
@@ -217,40 +291,22 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         SetFocusByName();
         return 0;
     }
-    case WM_SCRIPT_SELECTFOLDER: {
-        auto folder = Texts(wParam, 1);
-        auto variable = Texts(static_cast<WPARAM>(lParam), 1);
-        s.selectFolderText = TextAt(folder, 0);
-        s.selectFolderVariable = variable.empty() ? std::wstring() : variable[0];
-        if (!s.selectFolderVariable.empty())
-            engine::SetVarText(s.selectFolderVariable.c_str(), s.sharedFolder);
+    case WM_SCRIPT_SELECTFOLDER:
+        OnSelectFolder(window, wParam, lParam);
         return 0;
-    }
     case WM_SCRIPT_DELETECHECKDIR:
-        DeleteCheckDir();
+        DeleteCheckDirAndRebootInfo();
         return 0;
     case WM_SCRIPT_PORTSELECT:
         engine::ShowPortSelect(window, s.instance);
         return 0;
-    case WM_SCRIPT_TIMEDNOTICE:
-    case WM_SCRIPT_CREATEPROGRESSDLG:
-    case WM_SCRIPT_DESTROYPROGRESSDLG:
-    case WM_SCRIPT_PROGRESSPOS:
-    case WM_SCRIPT_UPDATEPROGRESSDLG:
-    case WM_SCRIPT_WAITDLG:
-    case WM_SCRIPT_WAITDLG_MODE1:
-    case WM_SCRIPT_WAITDLG_MODE2:
-    case WM_SCRIPT_WAITDLG_MODE3:
-    case WM_SCRIPT_CLOSEWAITDLG:
-    case WM_SCRIPT_PROGRESSTEXT:
-        return 0;  // the child windows of these requests are not part of this program yet
     case WM_SCRIPT_CREATEDLDLG:
         return CreateDownloadWindow(window, wParam, lParam);
     case WM_SCRIPT_DESTROYDLDLG:
         DeleteDownloadDialog();
         return 0;
     default:
-        handled = false;
+        handled = OnChildWindowRequest(message, wParam, lParam);
         return 0;
     }
 }

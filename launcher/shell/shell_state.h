@@ -11,6 +11,8 @@
 #include "disp_ctrl_record.h"
 #include "gdi_objects.h"
 #include "image_table.h"
+#include "medium_watch.h"
+#include "reboot_resume.h"
 #include "win_handles.h"
 
 namespace shell {
@@ -75,6 +77,9 @@ struct ShellState {
     std::wstring selectFolderText, selectFolderVariable;
     wchar_t sharedFolder[260] = {};
     wchar_t resumeIni[260] = {};
+    SourceVolume sourceVolume;      // taken once while the window is created
+    ResumeDecision resume;          // what this start resumes, when anything
+    std::wstring preparedChecker;   // the checker copy waiting for its rerun file
     int arming = 0;
     int deviceInterfaceCount = 0;
     std::unique_ptr<std::array<DeviceSlot, 10>> deviceRing;

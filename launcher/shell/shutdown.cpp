@@ -11,6 +11,8 @@
 #include "exec_pipe.h"
 #include "machine_calls.h"
 #include "machine_table.h"
+#include "resume_state.h"
+#include "shell_dialogs.h"
 #include "shell_state.h"
 
 namespace shell {
@@ -33,7 +35,9 @@ void StartScriptEngine()
 {
     ShellState& s = Shell();
     engine::InitLog(s.iniPath);
-    engine::Start(s.iniPath, s.mainWindow, s.instance, s.resumeIni);
+    engine::Start(s.iniPath, s.mainWindow, s.instance, s.resume.resume ? s.resumeIni : L"",
+                  s.resume.resume ? &s.resume.record : nullptr);
+    ConnectDialogs();
     s.images = std::make_unique<CImageRCCtrl>();
     if (!s.images->Create())
         KVDebugLog(L"HeapAlloc error(CImageRCCtrl::Create)");
@@ -42,6 +46,7 @@ void StartScriptEngine()
 void CleanupOnExit()
 {
     ShellState& s = Shell();
+    CloseChildWindows();
     FreeDispCtrlTable();
     s.destroying.clear();
     s.selectFolderText.clear();
@@ -57,8 +62,8 @@ void CleanupOnExit()
     ReleaseMainSurfaces();
     s.panes = nullptr;
     if (s.rebootAtExit) {
-        if (s.rerunAtExit && !Machine().setRunOnceRerun())
-            KVDebugLog(L"SetRunOnceRerun: rerun registration is not available");
+        if (s.rerunAtExit && !SetRunOnceRerun())
+            KVDebugLog(L"SetRunOnceRerun: the launcher is not registered to run again");
         Reboot();
     }
 }

@@ -24,6 +24,17 @@ DWORD ScratchKey::ValueCount() const
     return CountRegistryValues(root_, path_);
 }
 
+std::wstring ScratchKey::Sub(const std::wstring& relative) const
+{
+    return relative.empty() ? path_ : path_ + L"\\" + relative;
+}
+
+bool ScratchKey::Exists(const std::wstring& relative) const
+{
+    win::UniqueKey key;
+    return RegOpenKeyExW(root_, Sub(relative).c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+}
+
 DWORD CountRegistryValues(HKEY root, const std::wstring& path)
 {
     win::UniqueKey key;

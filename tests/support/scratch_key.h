@@ -18,6 +18,9 @@ public:
     const std::wstring& path() const { return path_; }
     // Values directly in the key; 0 when it does not exist.
     DWORD ValueCount() const;
+    // A path below the key ("" is the key itself), and whether that key exists.
+    std::wstring Sub(const std::wstring& relative) const;
+    bool Exists(const std::wstring& relative = L"") const;
 
 private:
     HKEY root_;

@@ -35,7 +35,15 @@ ScreenCapture::ScreenCapture(int left, int top, int width, int height)
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width_, height_, screen, left, top, SRCCOPY);
+    // Wine copies nothing at all when the source reaches past the screen: only the part on the
+    // screen is copied, the rest stays black.
+    RECT wanted{left, top, left + width, top + height}, onScreen{};
+    const RECT screenRect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                          GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                          GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    if (IntersectRect(&onScreen, &wanted, &screenRect))
+        BitBlt(memory, onScreen.left - left, onScreen.top - top, onScreen.right - onScreen.left,
+               onScreen.bottom - onScreen.top, screen, onScreen.left, onScreen.top, SRCCOPY);
     GdiFlush();
     if (bits)
         pixels_.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + width_ * height_);
@@ -76,6 +84,14 @@ bool ScreenCapture::SaveBmp(const std::wstring& path) const
     if (width_ <= 0 || height_ <= 0)
         return false;
     return WriteBmp(path, width_, height_, [this](int x, int y) { return At(x, y); });
+}
+
+void SaveShot(const ScreenCapture& picture, const std::wstring& name)
+{
+    const wchar_t* folder = _wgetenv(L"KV_TEST_SHOTS");
+    if (!folder || !*folder)
+        return;
+    picture.SaveBmp(std::wstring(folder) + L"\\" + name + L".bmp");
 }
 
 }  // namespace testsupport

@@ -29,4 +29,8 @@ private:
     int height_ = 0;
 };
 
+// Saves the picture as a BMP for a person to look at, in the folder that the environment variable
+// KV_TEST_SHOTS names; nothing when it is not set.
+void SaveShot(const ScreenCapture& picture, const std::wstring& name);
+
 }  // namespace testsupport

@@ -1,8 +1,10 @@
 // The animation file decides all or nothing: these cases pin what makes an animation playable,
-// the order its frames play in and how frame names find the folder's bitmaps.
+// the order its frames play in, how frame names find the folder's bitmaps and how bitmaps taken
+// from the shared image table outlive one screen.
 #include <gtest/gtest.h>
 #include <map>
 #include "animation_frames.h"
+#include "image_table.h"
 #include "test_support.h"
 
 using namespace shell;
@@ -119,6 +121,36 @@ TEST(AnimationBitmaps, LoadsEveryBmpOfTheFolderAndFindsThemWithoutRegardToCase)
     bitmaps.Clear();
     EXPECT_EQ(bitmaps.size(), 0u);
     EXPECT_EQ(bitmaps.Find(L"anim01.bmp"), nullptr);
+}
+
+int BitmapWidth(HBITMAP bitmap)
+{
+    BITMAP info{};
+    return bitmap && GetObjectW(bitmap, sizeof(info), &info) ? info.bmWidth : 0;
+}
+
+TEST(AnimationBitmaps, FromTheSharedTableTheyOutliveAScreenUntilTheTableLetsThemGo)
+{
+    testsupport::TempDir dir(L"kvanim");
+    WriteTinyBmp(dir.file(L"anim01.bmp"));
+    CImageRCCtrl table;
+    ASSERT_TRUE(table.Create());
+    AnimationBitmaps bitmaps;
+    ASSERT_EQ(bitmaps.Load(dir.path(), &table), 1u);
+    EXPECT_EQ(BitmapWidth(bitmaps.Find(L"anim01.bmp")), 1);
+    EXPECT_EQ(table.count(), 1);
+    bitmaps.Clear();
+    EXPECT_EQ(table.count(), 0) << "given back to the table";
+    // The file changes between two screens: the next screen still shows what was loaded.
+    testsupport::WriteBmp(dir.file(L"anim01.bmp"), 3, 1, [](int, int) { return RGB(0, 0, 0); });
+    ASSERT_EQ(bitmaps.Load(dir.path(), &table), 1u);
+    EXPECT_EQ(BitmapWidth(bitmaps.Find(L"anim01.bmp")), 1) << "taken up again, not read";
+    bitmaps.Clear();
+    table.ReleaseRetired();
+    ASSERT_EQ(bitmaps.Load(dir.path(), &table), 1u);
+    EXPECT_EQ(BitmapWidth(bitmaps.Find(L"anim01.bmp")), 3) << "read again once the table let it go";
+    bitmaps.Clear();
+    EXPECT_EQ(table.count(), 0);
 }
 
 TEST(AnimationBitmaps, AnEmptyFolderLoadsNothing)

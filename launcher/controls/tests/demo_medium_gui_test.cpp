@@ -1,6 +1,6 @@
 // The demo medium (generated beside the test program) walked through as a user would: every screen
-// builds every control it names, the licence holds Next until it is accepted, and the folder
-// screen leads on to the printer choice.
+// builds every control it names, the licence holds Next until it is accepted, the install screen
+// installs under the progress window, and its Next leads on to the printer choice.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -120,7 +120,94 @@ TEST(DemoMedium, EveryScreenBuildsOnTheWayToThePrinter)
     EXPECT_STREQ(text, L"C:\\Program Files\\Brivane Demo");
     EXPECT_GE(ControlCount(main), 12);
     PressNext(main);
+
+    ASSERT_TRUE(WaitForTitle(main, L"Brivane Printer Setup - Install"));
+    ShowScreen(main, L"install");
+    PressNext(main);
     EXPECT_TRUE(WaitForTitle(main, L"Brivane Printer Setup - Printer"));
+}
+
+// The quickest way to a screen: Next on every screen, the licence accepted on the way.
+HWND WalkToInstall(LauncherRun& run)
+{
+    HWND main = run.WaitForVisibleWindow(15000);
+    const wchar_t* const titles[] = {L"Language", L"Welcome", L"Licence", L"Options", L"Software", L"Folder"};
+    for (const wchar_t* title : titles) {
+        if (!main || !WaitForTitle(main, std::wstring(L"Brivane Printer Setup - ") + title))
+            return nullptr;
+        SettledPicture(main);
+        if (std::wstring(title) == L"Licence")
+            Click(ControlWindow(main, L"ACCEPT"), 5, 5);
+        PressNext(main);
+    }
+    return main && WaitForTitle(main, L"Brivane Printer Setup - Install") ? main : nullptr;
+}
+
+std::wstring DemoInstall(const wchar_t* product)
+{
+    wchar_t folder[MAX_PATH] = {};
+    DWORD size = sizeof(folder);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Brivane\\KelvorDemo", product, RRF_RT_REG_SZ, nullptr, folder,
+                     &size) != ERROR_SUCCESS)
+        return std::wstring();
+    return folder;
+}
+
+HWND WaitForTopWindow(const std::wstring& title, DWORD ms)
+{
+    HWND found = nullptr;
+    testsupport::WaitUntil([&] { return (found = FindWindowW(nullptr, title.c_str())) != nullptr; }, ms);
+    return found;
+}
+
+int BarPosition(HWND progress)
+{
+    return static_cast<int>(SendMessageW(GetDlgItem(progress, 1011), PBM_GETPOS, 0, 0));
+}
+
+// Install runs the two demo installers under the install-progress window, then the message
+// dialog offers the read-me, which the viewer shows.
+TEST(DemoMedium, InstallScreenRunsTheInstallersUnderTheProgressWindow)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brivane\\KelvorDemo");
+    LauncherRun run(DemoFolder());
+    HWND main = WalkToInstall(run);
+    ASSERT_NE(main, nullptr);
+    SettledPicture(main);
+    Click(ControlWindow(main, L"START_BTN"), 5, 5);
+
+    HWND progress = WaitForTopWindow(L"Step 1 of 2", 15000);
+    ASSERT_NE(progress, nullptr) << "the progress window shows the first step";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return BarPosition(progress) == 10; }, 5000))
+        << "the first step's position, set just after the window is made";
+    EXPECT_FALSE(IsWindowVisible(main)) << "the main window gives way to the progress window";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(GetDlgItem(progress, 1001)); }, 10000))
+        << "the running installer can be cancelled";
+    SaveShot(testsupport::ScreenCapture::WindowArea(progress), L"demo_install_progress");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return BarPosition(progress) == 55; }, 15000));
+    EXPECT_EQ(DemoInstall(L"DRIVER"), L"C:\\Program Files\\Brivane Demo\\Driver");
+
+    HWND message = WaitForTopWindow(L"Software installed", 20000);
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(IsWindow(progress)) << "the progress window is gone before the message";
+    EXPECT_EQ(DemoInstall(L"TOOLS"), L"C:\\Program Files\\Brivane Demo\\Tools");
+    Sleep(400);  // painted before the picture is taken
+    SaveShot(testsupport::ScreenCapture::WindowArea(message), L"demo_install_message");
+    PostMessageW(message, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(message, 1004)));
+
+    const std::wstring readme = DemoFolder() + L"\\res\\message\\English\\readme.txt";
+    HWND viewer = WaitForTopWindow(readme, 10000);
+    ASSERT_NE(viewer, nullptr) << "Read me opens the viewer";
+    wchar_t text[64] = {};
+    GetWindowTextW(GetDlgItem(viewer, 1012), text, 64);
+    EXPECT_EQ(std::wstring(text).substr(0, 19), L"Brivane demo medium");
+    Sleep(400);
+    SaveShot(testsupport::ScreenCapture::WindowArea(viewer), L"demo_readme");
+    PostMessageW(viewer, WM_CLOSE, 0, 0);
+
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(main); }, 10000));
+    EXPECT_TRUE(WaitForTitle(main, L"Brivane Printer Setup - Install"));
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brivane\\KelvorDemo");
 }
 
 }  // namespace

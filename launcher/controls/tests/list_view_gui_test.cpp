@@ -1,6 +1,7 @@
 // The list view on a launcher screen: rows from the items' variables, a toggle by click and by
 // Enter writing the item's variable and posting LISTSELECT_EVENT, error boxes for the rows that
-// may not change, and a list longer than the fourteen rows the control was first made for.
+// may not change, a row's balloon tooltip under a resting pointer, and a list longer than the
+// fourteen rows the control was first made for.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -86,14 +87,43 @@ int Image(HWND list, int row)
     return item.iImage;
 }
 
-void ClickRow(HWND list, int row)
+// A point on the row's text, in the list view's client coordinates.
+POINT RowPoint(HWND list, int row)
 {
     RECT bounds{LVIR_BOUNDS};
     SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
-    LPARAM at = MAKELPARAM(bounds.left + 40, (bounds.top + bounds.bottom) / 2);
+    return POINT{bounds.left + 40, (bounds.top + bounds.bottom) / 2};
+}
+
+void ClickRow(HWND list, int row)
+{
+    POINT point = RowPoint(list, row);
+    LPARAM at = MAKELPARAM(point.x, point.y);
     PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(list, WM_LBUTTONUP, 0, at);
     SendMessageW(list, WM_NULL, 0, 0);
+}
+
+// The text of the tooltip window that shows, once one does within the time; empty when none.
+std::wstring ShownTooltip(DWORD ms)
+{
+    std::wstring text;
+    testsupport::WaitUntil(
+        [&] {
+            HWND tips = FindWindowW(TOOLTIPS_CLASSW, nullptr);
+            if (!tips || !IsWindowVisible(tips))
+                return false;
+            wchar_t buffer[256] = {};
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof(tool);
+            tool.lpszText = buffer;
+            if (!SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
+                return false;
+            text = buffer;
+            return true;
+        },
+        ms);
+    return text;
 }
 
 // The error box of a refused toggle: its text, then closed with OK. Empty when none came.
@@ -197,6 +227,23 @@ TEST_F(ListViewGui, RowsThatMayNotChangeAnswerWithTheirErrorBox)
     EXPECT_EQ(ReadTestValue(L"Select"), L"") << "a refused toggle posts nothing";
     EXPECT_TRUE(testsupport::WaitUntil([&] { return FocusedWindow(run.threadId()) == list; }, 2000))
         << "the focus goes back to the list view";
+}
+
+TEST_F(ListViewGui, PointerRestingOnARowShowsItsTooltip)
+{
+    Write(L"Choice", L"FIRST,MORDEX,VESSARI,OTHER", kItemVars);
+    LauncherRun run(dir_.path());
+    HWND window = Start(run);
+    ASSERT_NE(window, nullptr);
+    HWND list = ListOf(window);
+    ASSERT_EQ(ShownTooltip(0), L"") << "no tooltip before the pointer comes";
+    POINT at = RowPoint(list, 0);
+    POINT screen = at;
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(ShownTooltip(5000), L"The driver of the printer");
+    SaveShot(SettledPicture(window), L"list_view_tooltip");
 }
 
 TEST_F(ListViewGui, TwentyRowsAllShowAndToggle)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "machine_table.h"
+#include "scratch_key.h"
 
 namespace {
 
@@ -33,9 +34,21 @@ TEST(MachineTable, OverrideRestoresTheRealCallAfterItsScope)
     EXPECT_EQ(MachineTable::Real().sleep, Machine().sleep);
 }
 
-TEST(MachineTable, RerunRegistrationIsNotAvailableYet)
+// The real entry writes the user's RunOnce key, which Wine runs at the next start of the prefix:
+// its writer is shown on a throwaway key instead.
+TEST(MachineTable, RunOnceValueHoldsTheCommandLine)
 {
-    EXPECT_FALSE(Machine().setRunOnceRerun());
+    const testsupport::ScratchKey scratch(L"RunOnce");
+    const std::wstring command = L"\"C:\\ProgramData\\Kelvor.exe\" \"D:\\\\\"";
+    ASSERT_TRUE(WriteRunOnceValue(scratch.root(), scratch.path().c_str(), command.c_str()));
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof(value), type = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(scratch.root(), scratch.path().c_str(), L"RunBrivaneKelvor", RRF_RT_ANY,
+                                          &type, value, &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+    EXPECT_EQ(command, value);
+    EXPECT_EQ((command.size() + 1) * sizeof(wchar_t), size) << "the length includes the terminating NUL";
+    EXPECT_FALSE(WriteRunOnceValue(scratch.root(), scratch.path().c_str(), L"")) << "nothing to run";
 }
 
 TEST(MachineTable, AutoRunPolicyRoundTripsThroughTheUsersPolicyKey)

@@ -71,8 +71,8 @@ protected:
     void SetUp() override { printsetup::RemoveFakeDevices(kDeviceBase); }
     void TearDown() override { printsetup::RemoveFakeDevices(kDeviceBase); }
 
-    // From the language choice through the welcome, licence (accepted), options, software and
-    // folder screens to the printer choice.
+    // From the language choice through the welcome, licence (accepted), options, software, folder
+    // and install screens to the printer choice.
     HWND ToPrinterChoice(LauncherRun& run)
     {
         HWND main = run.WaitForVisibleWindow(kWait);
@@ -80,7 +80,7 @@ protected:
             return nullptr;
         if (!ClickThrough(main, L"NEXT_BTN") || !ClickThrough(main, L"NEXT_BTN") || !AcceptLicence(main))
             return nullptr;
-        for (int screen = 0; screen < 4; ++screen)
+        for (int screen = 0; screen < 5; ++screen)
             if (!ClickThrough(main, L"NEXT_BTN"))
                 return nullptr;
         return Caption(main) == L"Brivane Printer Setup - Printer" ? main : nullptr;

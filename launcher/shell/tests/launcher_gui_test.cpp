@@ -206,7 +206,7 @@ struct Recorder {
         ++exits;
         return TRUE;
     }
-    static bool Rerun()
+    static bool RunOnce(const wchar_t*)
     {
         ++reruns;
         return true;
@@ -219,7 +219,7 @@ protected:
     {
         machine_->initiateSystemShutdown = Recorder::Shutdown;
         machine_->exitWindowsEx = Recorder::Exit;
-        machine_->setRunOnceRerun = Recorder::Rerun;
+        machine_->registerRunOnce = Recorder::RunOnce;
         Recorder::shutdowns = Recorder::exits = Recorder::reruns = 0;
         DeleteTestValue(L"Event");
         DeleteTestValue(L"Screen");

@@ -37,4 +37,19 @@ void WriteSkins(const std::wstring& medium)
     testsupport::WriteBmp(bitmaps + L"\\BG.BMP", 79, 53, [](int, int) { return kBackground; });
 }
 
+std::wstring ButtonScreen(const std::wstring& caption,
+                          const std::vector<std::pair<std::wstring, std::wstring>>& buttons)
+{
+    std::wstring names, sections;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const int left = 10 + 140 * static_cast<int>(i);
+        names += (i ? L"," : L"") + buttons[i].first;
+        sections += L"[" + buttons[i].first + L"]\nCLASS=KELVOR_BUTTON\nAREA=" + std::to_wstring(left) + L",60," +
+                    std::to_wstring(left + 120) + L",92\nTEXT=" + buttons[i].first +
+                    L"\nBUTTONCOLOR=TEST\nBUTTONSIZE=T\nEVENT=" + buttons[i].second + L"\n";
+    }
+    return L"[SCREEN]\nCAPTION=" + caption + L"\nBACKGROUND=BACK\nPAIN=PANE\n[BACK]\nFILE=%BITMAP%\\BG.BMP\n"
+           L"FILLTYPE=STRETCH\n[PANE]\nAREA=0,0,789,199\nCONTROL=" + names + L"\n" + sections;
+}
+
 }  // namespace shelltest

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace shelltest {
 
@@ -16,5 +18,10 @@ constexpr COLORREF kButtonHover = RGB(70, 140, 230);
 // Writes res\bitmap with the button pieces (L/R 8x32, M 104x32, colour TEST, size T), check box
 // and radio images and BG.BMP into the medium folder.
 void WriteSkins(const std::wstring& medium);
+
+// A screen file of the test skins: the caption, BG.BMP as background and one row of buttons (section
+// name, event), each 120 pixels wide, from x 10 every 140 pixels at y 60.
+std::wstring ButtonScreen(const std::wstring& caption,
+                          const std::vector<std::pair<std::wstring, std::wstring>>& buttons);
 
 }  // namespace shelltest

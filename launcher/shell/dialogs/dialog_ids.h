@@ -1,0 +1,31 @@
+// Resource ids of the launcher's dialog templates and their controls (dialogs.rc).
+#pragma once
+
+#define IDD_TIMED_NOTICE 104
+#define IDD_TIMED_NOTICE_RTL 109
+#define IDD_MESSAGE 105
+#define IDD_MESSAGE_RTL 111
+#define IDD_WAIT 107
+#define IDD_WAIT_RTL 108
+#define IDD_README 112
+#define IDD_README_RTL 113
+#define IDD_TRI_BUTTON 114
+#define IDD_TRI_BUTTON_RTL 115
+#define IDD_TWIN_BUTTON 116
+#define IDD_TWIN_BUTTON_RTL 117
+
+#define IDC_WAIT_TEXT 1002
+#define IDC_NOTICE_TEXT 1003
+#define IDC_MESSAGE_BUTTON1 1004
+#define IDC_MESSAGE_BUTTON2 1005
+#define IDC_MESSAGE_TEXT 1006
+#define IDC_README_EDIT 1012
+#define IDC_README_EDIT_RTL 1013
+#define IDC_TRI_BUTTON1 1014
+#define IDC_TRI_BUTTON2 1015
+#define IDC_TRI_WEB 1016
+#define IDC_TRI_TEXT 1017
+#define IDC_TWIN_CANCEL 1018
+#define IDC_TWIN_WEB 1019
+#define IDC_TWIN_TEXT 1020
+#define IDC_WARNING_ICON 1021

@@ -1,0 +1,128 @@
+// A registration for the next logon always names a local copy in a protected folder, quoted:
+// never the source medium, which may be another disc by then.
+#include "resume_state.h"
+#include "text_convert.h"
+
+#include <cwchar>
+
+#include "debug_log.h"
+#include "engine_bridge.h"
+#include "folder_cleanup.h"
+#include "machine_table.h"
+#include "shell_state.h"
+
+namespace shell {
+namespace {
+
+void Log(const std::wstring& line)
+{
+    KVDebugLog(line.c_str());
+}
+
+bool OnLocalDrive(const std::wstring& path)
+{
+    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\')
+        return false;
+    const wchar_t root[4] = {path[0], L':', L'\\', L'\0'};
+    return Machine().getDriveType(root) == DRIVE_FIXED;
+}
+
+std::wstring OwnProgram()
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return length && length < MAX_PATH ? std::wstring(path) : std::wstring();
+}
+
+std::wstring FileName(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ResumeKeys RebootKeys()
+{
+    return ResumeKeys{};
+}
+
+void RememberSourceDrive()
+{
+    ShellState& s = Shell();
+    if (!GetSourceVolumeInfo(s.sourceFolder, s.sourceVolume))
+        KVDebugLog(L"Current drive is not Logical Drive  dir:%ls", s.sourceFolder);
+    if (s.sourceVolume.root.size() == 3)
+        s.sourceVolume.driveKind =
+            SourceDriveKind(s.sourceVolume.root, Machine().getDriveType(s.sourceVolume.root.c_str()));
+    s.resume = CheckRebootResume(RebootKeys(), s.sourceVolume.label, s.sourceVolume.serialText, Log);
+    if (s.resume.resume) {
+        wcsncpy(s.resumeIni, s.resume.iniPath.c_str(), 259);
+        s.resumeIni[259] = L'\0';
+    }
+}
+
+void SaveRebootResume(const wchar_t* rerunPath)
+{
+    ShellState& s = Shell();
+    const ResumeKeys keys = RebootKeys();
+    const std::wstring& label = s.sourceVolume.label;
+    const DWORD pending = 1;
+    SetRebootValue(keys, label, L"REBOOT_DRUVEX", REG_DWORD, &pending, sizeof(pending), Log);
+    const CheckerSources sources{engine::Expand(L"%SRC%\\RES\\Qts_lib\\data\\DCDCHK2.EXE").substr(0, 259),
+                                 engine::Expand(L"%SRC%\\RES\\Qts_lib\\data\\DCDCheck.ini").substr(0, 259),
+                                 engine::Expand(L"%SRC%\\RES\\MESSAGE\\%LANG%\\KvsetRes.Dll").substr(0, 259)};
+    const CheckerIniValues values{CheckerLauncherPath(s.sourceFolder), keys.VolumeKey(label),
+                                  engine::Expand(L"%LOGOPRINTERNAME%").substr(0, 259), s.sourceVolume.serialText,
+                                  label};
+    PreparedChecker prepared;
+    s.preparedChecker.clear();
+    if (PrepareResumeChecker(sources, rerunPath, values, prepared, Log)) {
+        wcsncpy(s.resumeIni, prepared.ini.c_str(), 259);
+        s.resumeIni[259] = L'\0';
+        s.preparedChecker = prepared.program;
+    }
+    SetRebootValue(keys, label, L"INIFILE", REG_SZ, s.resumeIni,
+                   static_cast<DWORD>((wcslen(s.resumeIni) + 1) * sizeof(wchar_t)), Log);
+}
+
+void RegisterPreparedChecker()
+{
+    ShellState& s = Shell();
+    const std::wstring checker = std::move(s.preparedChecker);
+    s.preparedChecker.clear();
+    if (checker.empty())
+        return;
+    if (!OnLocalDrive(checker)) {
+        KVDebugLog(L"The medium checker %ls is not on a local drive; it is not registered to run.", checker.c_str());
+        return;
+    }
+    if (!Machine().registerRunOnce(textconv::QuoteArgument(checker).c_str()))
+        KVDebugLog(L"RunOnce registration of %ls failed.", checker.c_str());
+}
+
+void DeleteCheckDirAndRebootInfo()
+{
+    DeleteFolderFiles(engine::Expand(L"%DCDCHECK_DIR%"));
+    DeleteRebootInfo(RebootKeys(), Shell().sourceVolume.label);
+}
+
+bool SetRunOnceRerun()
+{
+    const std::wstring program = OwnProgram();
+    const std::wstring folder = RerunFolder();
+    if (program.empty() || folder.empty() || !CreateProtectedFolder(folder)) {
+        KVDebugLog(L"SetRunOnceRerun: the local folder %ls cannot be made.", folder.c_str());
+        return false;
+    }
+    const std::wstring copy = folder + L"\\" + FileName(program);
+    if (_wcsicmp(copy.c_str(), program.c_str()) != 0 && !CopyFileW(program.c_str(), copy.c_str(), FALSE)) {
+        KVDebugLog(L"SetRunOnceRerun: CopyFile to %ls failed, error %lu", copy.c_str(), GetLastError());
+        return false;
+    }
+    const std::wstring command =
+        textconv::QuoteArgument(copy) + L" " + textconv::QuoteArgument(Shell().sourceFolder);
+    return Machine().registerRunOnce(command.c_str());
+}
+
+}  // namespace shell
