@@ -12,6 +12,7 @@ constexpr DWORD kReadChunk = 256 * 1024;
 // How long one read should take at the rate the last one saw, in milliseconds.
 constexpr DWORD kReadSpan = 250;
 constexpr DWORD kPollInterval = 1000;
+constexpr DWORD kAbortCheck = 20;
 constexpr ULONGLONG kUnknownSize = ~0ULL;
 
 class Lock {
@@ -299,6 +300,18 @@ TransferOutcome HttpTransfer::Request(const std::wstring& url, ULONGLONG offset,
     return Outcome(TransferEnd::Failed, kHttpErrorBase + static_cast<LONG>(status), status);
 }
 
+// The rest of the silence limit since the last data, unless the transfer is aborted meanwhile;
+// the transfer stays where it is until then, as a transfer waiting for a silent server does.
+TransferOutcome HttpTransfer::SilenceAfterATimeOut(DWORD lastData) const
+{
+    while (GetTickCount() - lastData < silenceLimit_) {
+        if (Aborted())
+            return Outcome(TransferEnd::Cancelled);
+        Sleep(kAbortCheck);
+    }
+    return Outcome(TransferEnd::Transient, WinInetError(ERROR_INTERNET_TIMEOUT));
+}
+
 TransferOutcome HttpTransfer::Receive(HINTERNET request, HANDLE file, ULONGLONG offset, ULONGLONG total,
                                       const Progress& progress)
 {
@@ -333,8 +346,23 @@ TransferOutcome HttpTransfer::Receive(HINTERNET request, HANDLE file, ULONGLONG 
             want = kReadChunk;
         DWORD read = 0;
         const DWORD before = GetTickCount();
-        if (!InternetReadFile(request, buffer.data(), want, &read))
-            return Aborted() ? Outcome(TransferEnd::Cancelled) : FromWinInet(GetLastError());
+        if (!InternetReadFile(request, buffer.data(), want, &read)) {
+            const DWORD error = GetLastError();
+            if (Aborted())
+                return Outcome(TransferEnd::Cancelled);
+            if (!IsTimeout(error))
+                return FromWinInet(error);
+            // Wine hands over what a read got before its time-out (Windows reports none): those
+            // bytes arrived and are kept. After such a time-out Wine's stream is out of step, so
+            // the request is not read any further; the silence counts on as if it were.
+            if (read > 0 && read <= want) {
+                if (!WriteAll(file, buffer.data(), read))
+                    return Outcome(TransferEnd::Failed, static_cast<LONG>(HRESULT_FROM_WIN32(GetLastError())));
+                received += read;
+                progress(received, total);
+            }
+            return SilenceAfterATimeOut(lastData);
+        }
         if (read == 0)
             break;
         chunk = NextReadSize(chunk, read, GetTickCount() - before);

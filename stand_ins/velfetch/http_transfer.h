@@ -44,6 +44,7 @@ private:
     TransferOutcome Request(const std::wstring& url, ULONGLONG offset, HINTERNET& connection, HINTERNET& request);
     TransferOutcome Receive(HINTERNET request, HANDLE file, ULONGLONG offset, ULONGLONG total, const Progress& progress);
     bool Aborted() const;
+    TransferOutcome SilenceAfterATimeOut(DWORD lastData) const;
     void Publish(HINTERNET request);
     HINTERNET TakeCurrent();
     void Close(HINTERNET& connection, HINTERNET& request);

@@ -11,6 +11,7 @@
 
 #include "credential_prompt_driver.h"
 #include "host_process.h"
+#include "download_engine.h"
 #include "download_window.h"
 #include "launcher_driver.h"
 #include "machine_table.h"
@@ -21,6 +22,7 @@
 #include "start_media.h"
 #include "test_support.h"
 #include "web_fixture.h"
+#include "win_handles.h"
 #include "zip_writer.h"
 
 using shelltest::RecordingMedium;
@@ -303,6 +305,40 @@ TEST_F(KelvorDownload, TruncatedAndTamperedPackagesAreRefusedAndDeleted)
     EXPECT_EQ(L"9", medium.Value(L"EXITCODE"));       // the intact one runs
     EXPECT_FALSE(Exists(medium.file(L"DL_FOLDER\\PhotoPrint_DL\\PhotoPrint_DL.zip")));
     EXPECT_FALSE(Exists(medium.file(L"DL_FOLDER\\LabelEditor_DL")));
+}
+
+// A cancel of an earlier download (the variable left at 1, the shared cancel event left set)
+// must not end the next VESSARIDOWNLOAD before it starts.
+TEST_F(KelvorDownload, VessariDownloadAfterAnEarlierCancel)
+{
+    Offer("vssr.xml", "Vessari", fixtures_.signedProgram, "?slow=500000");
+    const std::string zip = testsupport::ReadBytes(web_->root() + L"\\packages\\Vessari.zip");
+    ASSERT_FALSE(zip.empty());
+    win::UniqueHandle earlier(CreateEventW(nullptr, FALSE, TRUE, kDownloadCancelEventName));
+    ASSERT_TRUE(earlier);
+    const std::wstring procedures =
+        L"[MAIN]\nDL_PROC=\n[DL_PROC]\nBEGIN=START\nDL_FINISH_EVENT=FINISHED\n[START]\nLET=PRESET\n"
+        L"VESSARIDOWNLOAD=TRUE\n[FINISHED]\nVESSARIDOWNLOAD=FALSE\nLET=RECORDED\nEND=END\n"
+        L"[PRESET]\n%DL_FAILED%=0\n%DL_CANCEL_EVENT%=1\n%VESSARI.APP_URL%=" +
+        web_->Http(L"packages/Vessari.zip?slow=500000") + L"\n%VESSARI.DL_SIZE%=5\n";
+    RecordingMedium medium;
+    WriteMedium(medium, procedures, {L"DL_FAILED", L"DL_CANCEL_EVENT", L"VESSARI.DELPATH", L"DL_LIST.PLIST0.APID"});
+    ASSERT_TRUE(medium.Start());
+    HWND window = WaitForDownloadWindow(medium);
+    ASSERT_NE(nullptr, window);
+    // The headline and the remaining time are two controls, each found by its own id.
+    wchar_t headline[128] = {}, remaining[128] = {};
+    GetDlgItemTextW(window, IDC_DOWNLOAD_HEADLINE, headline, 127);
+    GetDlgItemTextW(window, IDC_DOWNLOAD_REMAINING, remaining, 127);
+    EXPECT_STREQ(L"Downloading from the web", headline);
+    EXPECT_TRUE(wcsncmp(remaining, L"Estimating", 10) == 0 || wcsncmp(remaining, L"About", 5) == 0) << remaining;
+    ASSERT_TRUE(medium.WaitForEnd(60000));
+    EXPECT_EQ(L"0", medium.Value(L"DL_FAILED"));
+    EXPECT_EQ(L"0", medium.Value(L"DL_CANCEL_EVENT"));
+    EXPECT_EQ(L"VESSARI_DL", medium.Value(L"DL_LIST.PLIST0.APID"));
+    EXPECT_EQ(medium.file(L"DL_FOLDER\\VESSARI_DL"), medium.Value(L"VESSARI.DELPATH"));
+    const std::string arrived = testsupport::ReadBytes(medium.file(L"DL_FOLDER\\VESSARI_DL\\VESSARI_DL.zip"));
+    EXPECT_TRUE(arrived == zip) << arrived.size() << " bytes arrived of " << zip.size();
 }
 
 TEST_F(KelvorDownload, TheLatestDiscDocumentReplacesTheProductVariablesAndAFailedOneKeepsThem)

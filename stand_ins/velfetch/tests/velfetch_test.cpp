@@ -347,15 +347,13 @@ TEST_F(VelfetchTest, CancelEndsASlowTransferAndRemovesItsTraces)
 TEST_F(VelfetchTest, ASilentServerTurnsIntoTransientErrorsAndTheNextTryContinues)
 {
     SetEnvironmentVariableW(L"VELFETCH_SILENCE_MS", L"2000");
-    // The server falls silent after `before` bytes of every answer. A few bytes: all of them are
-    // kept. Megabytes at full speed: a read in progress when the silence began (at most 256 KB)
-    // may be given up. Either way the next try asks for the rest from what was kept.
+    // The server falls silent after `before` bytes of every answer: all of them are kept, also
+    // those of a read that was under way when the silence began, and the next try asks for the rest.
     const struct {
         const wchar_t* name;
         size_t size;
         size_t before;
-        size_t keptAtLeast;
-    } cases[] = {{L"small", 2500, 1000, 1000}, {L"large", 4000000, 3000000, 3000000 - 256 * 1024}};
+    } cases[] = {{L"small", 2500, 1000}, {L"large", 4000000, 3000000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string data = Pattern(c.size);
@@ -369,8 +367,7 @@ TEST_F(VelfetchTest, ASilentServerTurnsIntoTransientErrorsAndTheNextTryContinues
         EXPECT_EQ(0x80072EE2u, stalled.error);  // the receive time-out
         ASSERT_EQ(1, stalled.fileCount);
         const ULONGLONG kept = stalled.files[0].received;
-        EXPECT_LE(kept, c.before);
-        EXPECT_GE(kept, c.keptAtLeast);
+        EXPECT_EQ(c.before, kept);
         Snapshot done = WaitFor(job, {kTransferred, kError}, 60000);
         ASSERT_EQ(DWORD(kTransferred), done.state) << std::hex << done.error;
         EXPECT_EQ(0, api_.FinishJob(job));
