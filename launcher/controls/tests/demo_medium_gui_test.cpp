@@ -178,7 +178,8 @@ TEST(DemoMedium, InstallScreenRunsTheInstallersUnderTheProgressWindow)
 
     HWND progress = WaitForTopWindow(L"Step 1 of 2", 15000);
     ASSERT_NE(progress, nullptr) << "the progress window shows the first step";
-    EXPECT_EQ(BarPosition(progress), 10);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return BarPosition(progress) == 10; }, 5000))
+        << "the first step's position, set just after the window is made";
     EXPECT_FALSE(IsWindowVisible(main)) << "the main window gives way to the progress window";
     ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(GetDlgItem(progress, 1001)); }, 10000))
         << "the running installer can be cancelled";
