@@ -17,4 +17,8 @@ std::wstring FromUtf8(std::string_view utf8);
 std::string ToAnsi(std::wstring_view wide);
 std::wstring FromAnsi(std::string_view ansi);
 
+// One argument quoted so that the Windows command-line splitter gives it back unchanged
+// (backslashes before a quote doubled, the quote escaped).
+std::wstring QuoteArgument(std::wstring_view argument);
+
 }  // namespace textconv

@@ -160,19 +160,6 @@ DWORD DeleteFolderTree(const std::wstring& path, int depth)
     return result;
 }
 
-bool HasMatchingFile(const std::wstring& pattern)
-{
-    WIN32_FIND_DATAW data;
-    win::UniqueFind find(FindFirstFileW(pattern.c_str(), &data));
-    if (!find)
-        return false;
-    do {
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            return true;
-    } while (FindNextFileW(find.get(), &data));
-    return false;
-}
-
 void DoMkdir(CScriptEngine& engine, const ActionCall& call)
 {
     const bool made = FitsPath(call.argument) && CreateDirectoryTree(call.argument);

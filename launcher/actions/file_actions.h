@@ -32,5 +32,3 @@ DWORD DeleteFolderTree(const std::wstring& path, int depth);
 // DeleteFolderTree of a folder that a script named: refused (and logged with who asked) unless
 // IsDeletableFolder accepts it; trailing backslashes do not count. False when refused.
 bool DeleteScriptFolder(const std::wstring& path, int depth, const wchar_t* who);
-// True when the pattern finds at least one entry that is not a folder.
-bool HasMatchingFile(const std::wstring& pattern);

@@ -74,7 +74,8 @@ void DoSaveRerun(CScriptEngine& engine, const ActionCall& call)
         KVDebugLog(L"DONOT_SAVERERUN");
         return;
     }
-    if (!resume::SaveRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, file, saved, start.procedure)) {
+    if (!resume::SaveRecord(HKEY_LOCAL_MACHINE, resume::RecordKey(resume::kRecordKeyPath, file), file, saved,
+                            start.procedure)) {
         KVDebugLog(L"SAVERERUN: the record of %ls could not be kept; it will not be resumed.", file.c_str());
         return;
     }
@@ -86,8 +87,5 @@ void DoDeleteRerun(CScriptEngine& engine, const ActionCall& call)
     const ParameterSection keys(engine, call);
     const std::wstring file = keys.Expanded(L"FILE");
     DeleteFileW(file.c_str());
-    resume::SavedRerun record;
-    if (resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, record) &&
-        _wcsicmp(record.file.c_str(), file.c_str()) == 0)
-        resume::DeleteRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath);
+    resume::DeleteRecordOf(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, file);
 }

@@ -94,6 +94,20 @@ bool ReadText(HKEY key, const wchar_t* name, std::wstring& text)
 
 }  // namespace
 
+std::wstring RecordKey(const std::wstring& recordsKey, const std::wstring& file)
+{
+    const std::wstring upper = Upper(file);
+    Sha256 hash;
+    hash.Add(upper.data(), upper.size() * sizeof(wchar_t));
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    std::wstring name;
+    for (BYTE b : hash.Finish()) {
+        name += kHex[b >> 4];
+        name += kHex[b & 0x0F];
+    }
+    return recordsKey + L"\\" + name;
+}
+
 Digest EntryDigest(const std::wstring& name, const std::wstring& value)
 {
     const std::wstring upper = Upper(name);
@@ -163,6 +177,12 @@ bool ReadRecord(HKEY root, const std::wstring& keyPath, SavedRerun& record)
 void DeleteRecord(HKEY root, const std::wstring& keyPath)
 {
     RegDeleteKeyW(root, keyPath.c_str());
+}
+
+void DeleteRecordOf(HKEY root, const std::wstring& recordsKey, const std::wstring& file)
+{
+    DeleteRecord(root, RecordKey(recordsKey, file));
+    RegDeleteKeyW(root, recordsKey.c_str());  // only when empty: other media's records stay
 }
 
 }  // namespace resume

@@ -12,7 +12,8 @@
 
 namespace resume {
 
-// The record's place below HKEY_LOCAL_MACHINE in the product.
+// Where the records lie below HKEY_LOCAL_MACHINE in the product: one key per rerun file
+// (RecordKey), so that the pending resume of one medium survives the runs of another.
 constexpr wchar_t kRecordKeyPath[] = L"SOFTWARE\\BRIVANE\\KELVOR4\\ResumeRecord";
 
 using Digest = std::array<BYTE, 32>;
@@ -31,11 +32,17 @@ struct SavedRerun {
     bool BeginsWith(const std::wstring& procedure) const;
 };
 
+// The key of the record of one rerun file below the records' key: the SHA-256 of the path
+// (upper-cased) in hexadecimal, since a path is no key name.
+std::wstring RecordKey(const std::wstring& recordsKey, const std::wstring& file);
+
 // Replaces the record (root and key path given, so tests can redirect it).
 bool SaveRecord(HKEY root, const std::wstring& keyPath, const std::wstring& file, const Entries& saved,
                 const std::wstring& begin);
 // Reads the record; false when there is none or it is damaged.
 bool ReadRecord(HKEY root, const std::wstring& keyPath, SavedRerun& record);
 void DeleteRecord(HKEY root, const std::wstring& keyPath);
+// Deletes the record of one rerun file, and the records' key when no other record is left in it.
+void DeleteRecordOf(HKEY root, const std::wstring& recordsKey, const std::wstring& file);
 
 }  // namespace resume

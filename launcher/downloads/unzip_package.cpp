@@ -4,6 +4,7 @@
 #include "debug_log.h"
 #include "file_actions.h"
 #include "macro_expand.h"
+#include "path_helpers.h"
 #include "win_handles.h"
 
 namespace {
@@ -103,7 +104,7 @@ DWORD UnzipDownloadedItem(const UnzipLibrary& holder, DownloadList& list, DWORD 
     if (!FitsPath(base))
         return kUnzipPathTooLong;
     const std::wstring package = TextOf(item.localPath);
-    if (package.empty() || !HasMatchingFile(package))
+    if (package.empty() || !ExistsFileInPattern(package))
         return kUnzipNoPackage;
     std::wstring target;
     const DWORD made = CreateUnzipFolder(base, item, target);

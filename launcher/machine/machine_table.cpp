@@ -140,6 +140,7 @@ MachineTable MachineTable::Real()
     table.initiateSystemShutdown = InitiateSystemShutdownW;
     table.exitWindowsEx = ExitWindowsEx;
     table.getDriveType = GetDriveTypeW;
+    table.getVolumeInformation = GetVolumeInformationW;
     table.createFile = CreateFileW;
     table.deviceIoControl = DeviceIoControl;
     table.registerRunOnce = RegisterRunOnce;

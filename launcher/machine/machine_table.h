@@ -1,6 +1,6 @@
 // THE launcher machine table: every call that changes the machine (restart, eject, RunOnce,
 // AutoRun policy, driver installation, printer set-up), every wait that tests shorten, and every
-// query that Wine cannot answer truthfully (drive type, connection state, credential prompt).
+// query that Wine cannot answer truthfully (drive type, volume, connection state, credential prompt).
 // The product calls the real API through Machine(); a test replaces entries for a scope with
 //     Seam<MachineTable>::Override machine;  machine->sleep = [](DWORD) {};
 // Entries of optional system libraries load them by name when called and release them after;
@@ -20,6 +20,10 @@ struct MachineTable {
 
     // Eject of the source medium: drive type, volume open, volume control codes.
     UINT(WINAPI* getDriveType)(LPCWSTR root);
+    // The volume of a root (label, serial number): Wine answers for every defined drive, so a
+    // volume that cannot be read (a drive without its medium) is shown through this entry.
+    BOOL(WINAPI* getVolumeInformation)(LPCWSTR root, LPWSTR label, DWORD labelChars, LPDWORD serial,
+                                       LPDWORD maxComponent, LPDWORD flags, LPWSTR fileSystem, DWORD fileSystemChars);
     HANDLE(WINAPI* createFile)(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                DWORD disposition, DWORD flags, HANDLE templateFile);
     BOOL(WINAPI* deviceIoControl)(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,

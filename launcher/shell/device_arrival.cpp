@@ -4,6 +4,7 @@
 #include "device_arrival.h"
 
 #include <dbt.h>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,9 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
     ShellState& s = Shell();
     if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
         KVDebugLog(L"DBT_DEVTYP_DEVICEINTERFACE = %d", ++s.deviceInterfaceCount);
+        const auto* interfaceArrival = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
+        if (header->dbch_size >= offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
+            LogDeviceGuid(interfaceArrival->dbcc_classguid);
         if (s.arming == 0)
             return 1;
         s.arming = 0;
@@ -62,12 +66,6 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
     return BROADCAST_QUERY_DENY;
 }
 
-void PauseAnimation(bool run)
-{
-    if (HWND animation = GetAnimationCtrlWindow())
-        SendMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, run ? 1 : 0);
-}
-
 bool SourceMediumPresent()
 {
     const ShellState& s = Shell();
@@ -100,7 +98,7 @@ LRESULT OnDeviceRemoval(HWND window, const DEV_BROADCAST_HDR* header)
     host.text = s.ejectTexts[0];
     host.caption = s.ejectTexts[1];
     host.present = SourceMediumPresent;
-    host.animation = PauseAnimation;
+    host.animation = RunScreenAnimation;
     host.flushInput = FlushInputMessages;
     WaitForSourceMedium(host);
     return 1;

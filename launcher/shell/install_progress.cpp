@@ -102,8 +102,10 @@ void CreateInstProgressChildren(InstProgress& p)
     p.nameFont = DialogFont(14, 96, FW_BOLD);
     p.boldFont = DialogFont(12, 96, FW_BOLD);
     SetWindowTextW(p.window, p.texts[1].c_str());
-    const DWORD rtlText = p.rtl ? SS_RIGHT : 0;
-    const DWORD rtlReading = p.rtl ? WS_EX_RTLREADING : 0;
+    // Right to left, only the upper line turns to right-aligned reading order; the other texts
+    // keep their alignment and move with the layout.
+    const DWORD upperStyle = p.rtl ? SS_RIGHT : 0;
+    const DWORD upperExStyle = p.rtl ? WS_EX_RTLREADING : 0;
     p.cancel = MakeChild(p, L"BUTTON", p.texts[2].c_str(), BS_PUSHBUTTON | WS_TABSTOP, 0, IDC_PROGRESS_CANCEL,
                          p.layout.cancel, &p.normalFont);
     ShowWindow(p.cancel, SW_HIDE);
@@ -112,14 +114,12 @@ void CreateInstProgressChildren(InstProgress& p)
         p.timer = Dialogs().nextTimerId();
         SetTimer(p.window, p.timer, kCancelTimerMs, nullptr);
     }
-    p.upper = MakeChild(p, L"STATIC", p.texts[0].c_str(), rtlText, rtlReading, IDC_PROGRESS_UPPER, p.layout.upper,
-                        &p.normalFont);
-    p.lower = MakeChild(p, L"STATIC", p.texts[4].c_str(), rtlText, rtlReading, IDC_PROGRESS_LOWER, p.layout.lower,
-                        &p.normalFont);
-    p.status = MakeChild(p, L"STATIC", p.texts[1].c_str(), SS_RIGHT, rtlReading, IDC_PROGRESS_STATUS,
-                         p.layout.status, &p.normalFont);
-    p.name = MakeChild(p, L"STATIC", L"Application Name", rtlText, rtlReading, IDC_PROGRESS_NAME, p.layout.name,
-                       &p.nameFont);
+    p.upper = MakeChild(p, L"STATIC", p.texts[0].c_str(), upperStyle, upperExStyle, IDC_PROGRESS_UPPER,
+                        p.layout.upper, &p.normalFont);
+    p.lower = MakeChild(p, L"STATIC", p.texts[4].c_str(), 0, 0, IDC_PROGRESS_LOWER, p.layout.lower, &p.normalFont);
+    p.status = MakeChild(p, L"STATIC", p.texts[1].c_str(), SS_RIGHT, 0, IDC_PROGRESS_STATUS, p.layout.status,
+                         &p.normalFont);
+    p.name = MakeChild(p, L"STATIC", L"Application Name", 0, 0, IDC_PROGRESS_NAME, p.layout.name, &p.nameFont);
     p.animation = MakeChild(p, ANIMATE_CLASSW, nullptr, ACS_TRANSPARENT, 0, IDC_PROGRESS_ANIMATION,
                             p.layout.animation, nullptr);
     p.bar = MakeChild(p, PROGRESS_CLASSW, nullptr, 0, p.rtl ? WS_EX_LAYOUTRTL : 0, IDC_PROGRESS_BAR, p.layout.bar,
@@ -315,6 +315,10 @@ bool CreateInstProgressWindow(const std::vector<std::wstring>& texts, HANDLE can
         g_progress.reset();
         return false;
     }
+    // The class carries the program's icon in both sizes, as the main window's does.
+    const HICON icon = LoadIconW(Shell().instance, MAKEINTRESOURCEW(kIconResource));
+    SetClassLongPtrW(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+    SetClassLongPtrW(window, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
     if (Shell().imeCtrl)
         ImmAssociateContext(window, nullptr);
     PlayAnimation(p);

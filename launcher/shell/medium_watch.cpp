@@ -10,6 +10,7 @@
 #include "dialog_host.h"
 #include "dialog_ids.h"
 #include "folder_browser.h"
+#include "machine_table.h"
 
 namespace shell {
 namespace {
@@ -183,8 +184,13 @@ bool GetSourceVolumeInfo(const std::wstring& sourceFolder, SourceVolume& volume)
         return false;
     wchar_t label[MAX_PATH] = {}, fileSystem[MAX_PATH] = {};
     DWORD serial = 0;
-    if (!GetVolumeInformationW(volume.root.c_str(), label, MAX_PATH, &serial, nullptr, nullptr, fileSystem, MAX_PATH))
+    if (!Machine().getVolumeInformation(volume.root.c_str(), label, MAX_PATH, &serial, nullptr, nullptr, fileSystem,
+                                        MAX_PATH)) {
+        // A volume that cannot be read is no volume the watch knows: no removal may start a wait
+        // that no serial number could ever end.
+        volume.unitMask = 0;
         return false;
+    }
     volume.label = label[0] ? label : L"VOL_UNKNOWN";
     volume.serialText = SerialText(serial);
     return true;
@@ -221,7 +227,7 @@ bool IsSourceMediumPresent(const SourceVolume& volume, const std::wstring& iniPa
     if (GetFileAttributesW(iniPath.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
     DWORD serial = 0;
-    if (!GetVolumeInformationW(volume.root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+    if (!Machine().getVolumeInformation(volume.root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
         return false;
     return _wcsicmp(SerialText(serial).c_str(), volume.serialText.c_str()) == 0;
 }

@@ -17,6 +17,8 @@ struct SourceVolume {
 };
 
 // Fills the volume state of a source folder; true when the volume information could be read.
+// Otherwise the label is "VOL_UNKNOWN" and the unit mask 0, so that no removal is taken for the
+// source's own.
 bool GetSourceVolumeInfo(const std::wstring& sourceFolder, SourceVolume& volume);
 // Sets the drive kind of a drive-letter root (the drive type comes from the machine table, since
 // Wine reports every folder-backed drive as fixed).

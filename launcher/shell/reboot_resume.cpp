@@ -144,7 +144,8 @@ ResumeDecision CheckRebootResume(const ResumeKeys& keys, const std::wstring& lab
         GetPrivateProfileStringW(L"DRUVEX_ITF", L"RUN_VOLSERIAL", L"VOL_UNKNOWN", serial, 16, ini.c_str());
     const bool sameVolume = !ini.empty() && serialText == serial;
     resume::SavedRerun record;
-    const bool saved = resume::ReadRecord(keys.machineRoot, keys.recordKey, record) &&
+    const bool saved = !ini.empty() &&
+                       resume::ReadRecord(keys.machineRoot, resume::RecordKey(keys.recordKey, ini), record) &&
                        _wcsicmp(record.file.c_str(), ini.c_str()) == 0;
     if (sameVolume && !saved)
         log(L"CheckRebootResume: " + ini + L" was not saved by this launcher; the pending resume is ignored.");
@@ -156,17 +157,22 @@ ResumeDecision CheckRebootResume(const ResumeKeys& keys, const std::wstring& lab
     DeleteValueOf(keys.userRoot, volumeKey, L"REBOOT_DRUVEX");
     DeleteValueOf(keys.userRoot, volumeKey, L"INIFILE");
     DeleteVolumeKeys(keys, label);
-    resume::DeleteRecord(keys.machineRoot, keys.recordKey);
+    if (!ini.empty())
+        resume::DeleteRecordOf(keys.machineRoot, keys.recordKey, ini);
     return decision;
 }
 
+// The record that goes with the values is the one of this volume's rerun file: the records of
+// other media stay with their pending values.
 void DeleteRebootInfo(const ResumeKeys& keys, const std::wstring& label)
 {
     const std::wstring volumeKey = keys.VolumeKey(label);
+    const std::wstring ini = ReadPath(keys.userRoot, volumeKey, L"INIFILE");
     for (const wchar_t* name : {L"REBOOT_RUN", L"REBOOT_DRUVEX", L"INIFILE"})
         DeleteValueOf(keys.userRoot, volumeKey, name);
     DeleteVolumeKeys(keys, label);
-    resume::DeleteRecord(keys.machineRoot, keys.recordKey);
+    if (!ini.empty())
+        resume::DeleteRecordOf(keys.machineRoot, keys.recordKey, ini);
 }
 
 bool SetRebootValue(const ResumeKeys& keys, const std::wstring& label, const wchar_t* name, DWORD type,
@@ -221,24 +227,6 @@ std::wstring CheckerLauncherPath(const std::wstring& sourceFolder)
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
     return folder + L"\\" + kLauncherProgram;
-}
-
-std::wstring QuoteArgument(const std::wstring& argument)
-{
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are doubled and the quote escaped; elsewhere they stay.
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
 }
 
 bool CreateProtectedFolder(const std::wstring& folder)

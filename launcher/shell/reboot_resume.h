@@ -21,7 +21,7 @@ struct ResumeKeys {
     HKEY userRoot = HKEY_CURRENT_USER;
     std::wstring rebootInfoKey = kRebootInfoKey;  // the volume keys lie below it
     HKEY machineRoot = HKEY_LOCAL_MACHINE;
-    std::wstring recordKey = resume::kRecordKeyPath;
+    std::wstring recordKey = resume::kRecordKeyPath;  // the records of the rerun files lie below it
 
     std::wstring VolumeKey(const std::wstring& label) const;
 };
@@ -39,7 +39,7 @@ ResumeDecision CheckRebootResume(const ResumeKeys& keys, const std::wstring& lab
                                  const LogFn& log);
 
 // Deletes the pending-resume values, the volume key (and the key above it when that is empty)
-// and the protected record.
+// and the protected record of the rerun file those values named.
 void DeleteRebootInfo(const ResumeKeys& keys, const std::wstring& label);
 
 // Sets one value of the volume key, creating the key; failures are logged.
@@ -75,10 +75,6 @@ bool PrepareResumeChecker(const CheckerSources& sources, const std::wstring& rer
 
 // The launcher path the checker starts: the launcher program in the source folder.
 std::wstring CheckerLauncherPath(const std::wstring& sourceFolder);
-
-// One argument quoted so that the command-line splitter gives it back unchanged (backslashes
-// before a quote doubled).
-std::wstring QuoteArgument(const std::wstring& argument);
 
 // Creates the folder and any missing parents; the folders it creates give write access to
 // administrators and the system only.

@@ -1,6 +1,7 @@
 // A registration for the next logon always names a local copy in a protected folder, quoted:
 // never the source medium, which may be another disc by then.
 #include "resume_state.h"
+#include "text_convert.h"
 
 #include <cwchar>
 
@@ -96,7 +97,7 @@ void RegisterPreparedChecker()
         KVDebugLog(L"The medium checker %ls is not on a local drive; it is not registered to run.", checker.c_str());
         return;
     }
-    if (!Machine().registerRunOnce(QuoteArgument(checker).c_str()))
+    if (!Machine().registerRunOnce(textconv::QuoteArgument(checker).c_str()))
         KVDebugLog(L"RunOnce registration of %ls failed.", checker.c_str());
 }
 
@@ -119,7 +120,8 @@ bool SetRunOnceRerun()
         KVDebugLog(L"SetRunOnceRerun: CopyFile to %ls failed, error %lu", copy.c_str(), GetLastError());
         return false;
     }
-    const std::wstring command = QuoteArgument(copy) + L" " + QuoteArgument(Shell().sourceFolder);
+    const std::wstring command =
+        textconv::QuoteArgument(copy) + L" " + textconv::QuoteArgument(Shell().sourceFolder);
     return Machine().registerRunOnce(command.c_str());
 }
 

@@ -14,16 +14,24 @@
 #include "readme_viewer.h"
 #include "shell_state.h"
 #include "wait_dialog.h"
+#include "win_handles.h"
 
 namespace shell {
 namespace {
 
+// A server that took the pipe speaks for the page: an exchange that fails is a failed open, never
+// a reason to open the page a second way (the server is there to open it outside this process).
 bool ExecPipeOpen(HWND owner, const std::wstring& file, DWORD& answer)
 {
     ExecPipeRequest request;
     if (!FillExecPipeRequest(request, owner, file, L"", L""))
         return false;  // an address too long for the request goes to the shell
-    return FileExecute(request, answer);
+    win::UniqueFile pipe(OpenExecPipe());
+    if (!pipe)
+        return false;
+    if (!ExchangeExecPipeRequest(pipe.get(), request, answer, L"OpenWebBtn"))
+        answer = 0;
+    return true;
 }
 
 std::wstring MessageRaw(const wchar_t* key)

@@ -1,5 +1,6 @@
 // Test devices from the command line (for trying the detection by hand under Wine):
-//   kv_fake_device add printer|image|disk|hid <base> <port> <hardware id>...   prints the instance id
+//   kv_fake_device add printer|image|disk|hid <base> <port> <hardware id>...   prints the instance id;
+//                  a printer's port is added to the spooler when it is not there yet
 //   kv_fake_device remove <instance id>
 //   kv_fake_device removeall <base>
 //   kv_fake_device arrive          broadcasts a device-node arrival as the system does
@@ -42,6 +43,24 @@ int BroadcastArrival()
     return sent > 0 ? 0 : 1;
 }
 
+// A plugged-in USB printer gets its port from the system's port monitor; without it the queue of
+// the printer could not be put anywhere.
+int AddDevice(const GUID& deviceClass, const wchar_t* base, const wchar_t* port,
+              const std::vector<std::wstring>& hardwareIds)
+{
+    if (deviceClass == GUID_DEVCLASS_PRINTER && *port && !printsetup::AddLocalPort(port)) {
+        fwprintf(stderr, L"adding the port %ls failed\n", port);
+        return 1;
+    }
+    const std::wstring id = printsetup::AddFakeDevice(deviceClass, base, hardwareIds, port);
+    if (id.empty()) {
+        fwprintf(stderr, L"adding the device failed: %lu\n", GetLastError());
+        return 1;
+    }
+    wprintf(L"%ls\n", id.c_str());
+    return 0;
+}
+
 int Usage()
 {
     fwprintf(stderr, L"usage: kv_fake_device add printer|image|disk|hid <base> <port> <hardware id>...\n"
@@ -55,16 +74,8 @@ int Usage()
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc >= 6 && wcscmp(argv[1], L"add") == 0 && ClassByName(argv[2])) {
-        const std::wstring id = printsetup::AddFakeDevice(*ClassByName(argv[2]), argv[3],
-                                                          std::vector<std::wstring>(argv + 5, argv + argc), argv[4]);
-        if (id.empty()) {
-            fwprintf(stderr, L"adding the device failed: %lu\n", GetLastError());
-            return 1;
-        }
-        wprintf(L"%ls\n", id.c_str());
-        return 0;
-    }
+    if (argc >= 6 && wcscmp(argv[1], L"add") == 0 && ClassByName(argv[2]))
+        return AddDevice(*ClassByName(argv[2]), argv[3], argv[4], std::vector<std::wstring>(argv + 5, argv + argc));
     if (argc == 3 && wcscmp(argv[1], L"remove") == 0)
         return printsetup::RemoveFakeDevice(argv[2]) ? 0 : 1;
     if (argc == 3 && wcscmp(argv[1], L"removeall") == 0) {

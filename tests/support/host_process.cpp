@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "text_convert.h"
 
 #include <vector>
 
@@ -41,30 +42,12 @@ std::wstring ShellQuote(const std::wstring& text)
 
 namespace {
 
-// Wine splits the command line of a host program by the Windows rules: one argument in double
-// quotes, backslashes doubled where a quote follows them.
-std::wstring WindowsArgument(const std::wstring& text)
-{
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : text) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted.push_back(c);
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
 
 }  // namespace
 
 bool RunHostCommand(const std::wstring& command, const std::wstring& doneFile, DWORD ms)
 {
-    std::wstring line = L"/bin/sh -c " + WindowsArgument(command);
+    std::wstring line = L"/bin/sh -c " + textconv::QuoteArgument(command);
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(L'\0');
     STARTUPINFOW startup{sizeof(startup)};

@@ -4,8 +4,8 @@
 
 #include "exec_pipe.h"
 
-ExecPipeServer::ExecPipeServer(DWORD answer)
-    : answer_(answer), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+ExecPipeServer::ExecPipeServer(DWORD answer, bool answers)
+    : answer_(answer), answers_(answers), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
     thread_ = std::thread([this] { ThreadMain(); });
     WaitForSingleObject(ready_, 5000);  // the first instance exists before any client tries
@@ -63,7 +63,7 @@ void ExecPipeServer::ThreadMain()
                     break;
                 record.append(buffer, read);
             }
-            if (record.size() == sizeof(ExecPipeRequest)) {
+            if (answers_ && record.size() == sizeof(ExecPipeRequest)) {
                 DWORD written = 0;
                 ResetEvent(overlapped.hEvent);
                 if (!WriteFile(pipe, &answer_, sizeof answer_, &written, &overlapped) &&

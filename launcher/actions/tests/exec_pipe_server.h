@@ -1,5 +1,6 @@
 // A test server of the exec pipe on a thread of its own: it takes requests one after another,
-// keeps each record as it arrived and answers every one with a fixed value.
+// keeps each record as it arrived and answers every one with a fixed value, or, made to hang up,
+// takes the record and closes the pipe without an answer.
 #pragma once
 #include <windows.h>
 
@@ -11,7 +12,7 @@
 
 class ExecPipeServer {
 public:
-    explicit ExecPipeServer(DWORD answer);
+    explicit ExecPipeServer(DWORD answer, bool answers = true);
     ~ExecPipeServer();
     ExecPipeServer(const ExecPipeServer&) = delete;
     ExecPipeServer& operator=(const ExecPipeServer&) = delete;
@@ -25,6 +26,7 @@ private:
     HANDLE CreateInstance();
 
     DWORD answer_;
+    bool answers_;
     HANDLE stop_;
     HANDLE ready_;
     std::thread thread_;

@@ -220,16 +220,6 @@ TEST_F(FileActionsTest, CreateDirectoryRetryResults)
     EXPECT_TRUE(Sleeps().empty()) << "only access denied is retried";
 }
 
-TEST_F(FileActionsTest, HasMatchingFileIgnoresFolders)
-{
-    CreateDirectoryW(dir_.file(L"only_folder.pkg").c_str(), nullptr);
-    EXPECT_FALSE(HasMatchingFile(dir_.file(L"*.pkg")));
-    WriteText(dir_.file(L"real.pkg"), "x");
-    EXPECT_TRUE(HasMatchingFile(dir_.file(L"*.pkg")));
-    EXPECT_TRUE(HasMatchingFile(dir_.file(L"real.pkg")));
-    EXPECT_FALSE(HasMatchingFile(dir_.file(L"none.pkg")));
-}
-
 TEST_F(FileActionsTest, FileCopyCopiesAndClearsReadOnly)
 {
     WriteText(dir_.file(L"src.txt"), "payload");

@@ -51,6 +51,11 @@ namespace {
 
 constexpr wchar_t kProcedures[] = L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\nP2\n";
 
+std::wstring RecordOf(const std::wstring& rerun)
+{
+    return resume::RecordKey(resume::kRecordKeyPath, rerun);
+}
+
 class RerunTest : public actionstest::ScriptWindowTest {
 protected:
     void SetUp() override
@@ -97,7 +102,7 @@ struct Resumed {
     explicit Resumed(const std::wstring& rerun)
     {
         resume::SavedRerun record;
-        const bool recorded = resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, record);
+        const bool recorded = resume::ReadRecord(HKEY_LOCAL_MACHINE, RecordOf(rerun), record);
         EngineHooks hooks;
         if (recorded) {
             hooks.acceptRerunVariable = [record](const std::wstring& n, const std::wstring& v) { return record.Holds(n, v); };
@@ -184,7 +189,7 @@ TEST_P(RerunNotSaved, NothingIsWritten)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(File().c_str()));
     EXPECT_TRUE(log.Contains(L"DONOT_SAVERERUN"));
     resume::SavedRerun record;
-    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, record));
+    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, RecordOf(File()), record));
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, RerunNotSaved,
@@ -197,7 +202,7 @@ TEST_F(RerunTest, DeleteRerunRemovesTheFileAndItsRecord)
     Save(L"THIS");
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(File().c_str()));
     resume::SavedRerun record;
-    ASSERT_TRUE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, record));
+    ASSERT_TRUE(resume::ReadRecord(HKEY_LOCAL_MACHINE, RecordOf(File()), record));
     EXPECT_TRUE(record.BeginsWith(L"P1")) << "THIS is the current procedure";
     engine_.Stop();
     CScriptEngine second;
@@ -209,7 +214,7 @@ TEST_F(RerunTest, DeleteRerunRemovesTheFileAndItsRecord)
     ASSERT_TRUE(second.Start(ini, window.hwnd(), GetModuleHandleW(nullptr), L""));
     ASSERT_TRUE(window.WaitFor(WM_SCRIPT_END, 20000));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(File().c_str()));
-    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, record));
+    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, RecordOf(File()), record));
 }
 
 }  // namespace

@@ -57,3 +57,31 @@ TEST(ResumeRecord, SavingReplacesTheEarlierRecord)
 }
 
 }  // namespace
+
+namespace {
+
+// One key per rerun file below the records' key; the path's case does not matter.
+TEST(ResumeRecord, EachRerunFileHasAKeyOfItsOwn)
+{
+    const std::wstring one = resume::RecordKey(L"BASE", L"C:\\work\\DCDCheck.ini");
+    EXPECT_EQ(0u, one.find(L"BASE\\"));
+    EXPECT_EQ(5u + 64u, one.size()) << one;
+    EXPECT_EQ(std::wstring::npos, one.find(L'\\', 5)) << "one key name";
+    EXPECT_EQ(one, resume::RecordKey(L"BASE", L"c:\\WORK\\dcdcheck.INI"));
+    EXPECT_NE(one, resume::RecordKey(L"BASE", L"D:\\work\\DCDCheck.ini"));
+
+    testsupport::ScratchKey scratch(L"resume");
+    const std::wstring first = resume::RecordKey(scratch.path(), L"C:\\one.ini");
+    const std::wstring second = resume::RecordKey(scratch.path(), L"C:\\two.ini");
+    ASSERT_TRUE(resume::SaveRecord(scratch.root(), first, L"C:\\one.ini", {{L"A", L"1"}}, L"P1"));
+    ASSERT_TRUE(resume::SaveRecord(scratch.root(), second, L"C:\\two.ini", {{L"B", L"2"}}, L"P2"));
+    resume::DeleteRecordOf(scratch.root(), scratch.path(), L"C:\\ONE.ini");
+    resume::SavedRerun record;
+    EXPECT_FALSE(resume::ReadRecord(scratch.root(), first, record));
+    ASSERT_TRUE(resume::ReadRecord(scratch.root(), second, record)) << "the other file's record stays";
+    EXPECT_TRUE(record.Holds(L"B", L"2"));
+    resume::DeleteRecordOf(scratch.root(), scratch.path(), L"C:\\two.ini");
+    EXPECT_FALSE(scratch.Exists(L"")) << "the records' key goes with its last record";
+}
+
+}  // namespace

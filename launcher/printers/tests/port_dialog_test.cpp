@@ -7,9 +7,12 @@
 #include <functional>
 #include <thread>
 
+#include "port_select.h"
 #include "printers_resource.h"
 #include "screen_capture.h"
+#include "script_engine.h"
 #include "test_support.h"
+#include "variables.h"
 
 namespace {
 
@@ -98,6 +101,16 @@ protected:
     // Runs the dialog here while drive() works on it from another thread.
     PortDialogResult Run(const wchar_t* caption, const PortList& ports, bool rtl, const std::function<void(HWND)>& drive)
     {
+        PortDialogResult result = PortDialogResult::Back;
+        Drive(caption, [&] { result = RunPortSelectDialog(owner_, GetModuleHandleW(nullptr), rtl, Texts(caption), ports,
+                                                          selected_); },
+              drive);
+        return result;
+    }
+
+    // show() opens the dialog here; drive() works on it from another thread.
+    void Drive(const wchar_t* caption, const std::function<void()>& show, const std::function<void(HWND)>& drive)
+    {
         std::thread driver([&] {
             HWND dialog = nullptr;
             testsupport::WaitUntil([&] { return (dialog = FindWindowW(L"#32770", caption)) != nullptr; }, 10000);
@@ -113,10 +126,8 @@ protected:
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PORTSELECT_BACK, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PORTSELECT_BACK)));
         });
-        const PortDialogResult result =
-            RunPortSelectDialog(owner_, GetModuleHandleW(nullptr), rtl, Texts(caption), ports, selected_);
+        show();
         driver.join();
-        return result;
     }
 
     void SetUp() override
@@ -231,6 +242,62 @@ TEST_F(PortDialogTest, RightToLeftTwinSwapsTheButtons)
     });
     EXPECT_EQ(result, PortDialogResult::Next);
     EXPECT_EQ(selected_, L"LPT1:");
+}
+
+// The dialog as PORTSELECT opens it: texts and font from the message file as it is now (read
+// afresh, not expanded), the twin template when RTLREADING is set, and the answer in LPARAM and
+// PORTSELECT; Back gives back the port chosen in the earlier dialog of the run.
+TEST_F(PortDialogTest, PortSelectTakesItsTextsFromTheMessageFileAndAnswersInVariables)
+{
+    testsupport::TempDir folder{L"kvpsel"};
+    const std::wstring messages = folder.file(L"message.ini");
+    auto writeMessages = [&](const wchar_t* caption, const wchar_t* back, const wchar_t* next) {
+        testsupport::WriteUtf16Ini(messages, std::wstring(L"[STRING]\nFONTNAME=Courier New\nCHARSET=186\nKVM2101=") +
+                                                 caption + L"\nKVM2102=Choose %WHAT%.\nKVM0005=" + back +
+                                                 L"\nKVM0006=" + next + L"\n");
+    };
+    writeMessages(L"KV port select 1", L"Back 1", L"Next 1");
+    CScriptEngine engine;
+    engine.Variables().SetString(L"MESSAGE", messages);
+    engine.Variables().SetString(L"WHAT", L"a port");
+    engine.Variables().SetString(L"RTLREADING", L"0");
+    auto show = [&] { ShowPortSelectDialog(engine, owner_, GetModuleHandleW(nullptr)); };
+
+    Drive(L"KV port select 1", show, [&](HWND dialog) {
+        EXPECT_EQ(ItemText(dialog, IDC_PORTSELECT_LABEL), L"Choose %WHAT%.");
+        EXPECT_EQ(ItemText(dialog, IDC_PORTSELECT_BACK), L"Back 1");
+        EXPECT_EQ(ItemText(dialog, IDC_PORTSELECT_NEXT), L"Next 1");
+        LOGFONTW font = {};
+        GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, IDC_PORTSELECT_LABEL, WM_GETFONT, 0, 0)),
+                   sizeof font, &font);
+        EXPECT_STREQ(font.lfFaceName, L"Courier New");
+        EXPECT_EQ(font.lfCharSet, 186);
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        RECT back, next;
+        GetWindowRect(GetDlgItem(dialog, IDC_PORTSELECT_BACK), &back);
+        GetWindowRect(GetDlgItem(dialog, IDC_PORTSELECT_NEXT), &next);
+        EXPECT_LT(back.left, next.left);
+        PressKey(dialog, VK_TAB);
+        PressKey(dialog, VK_DOWN);  // LPT1: preselected, LPT2: below it
+        PressKey(dialog, VK_RETURN);
+    });
+    EXPECT_EQ(engine.Variables().GetString(L"LPARAM"), L"0");
+    EXPECT_EQ(engine.Variables().GetString(L"PORTSELECT"), L"LPT2:");
+
+    writeMessages(L"KV port select 2", L"Back 2", L"Next 2");
+    engine.Variables().SetString(L"RTLREADING", L"1");
+    engine.Variables().SetString(L"PORTSELECT", L"set by the script");
+    Drive(L"KV port select 2", show, [&](HWND dialog) {
+        EXPECT_EQ(ItemText(dialog, IDC_PORTSELECT_BACK), L"Back 2");
+        RECT back, next;
+        GetWindowRect(GetDlgItem(dialog, IDC_PORTSELECT_BACK), &back);
+        GetWindowRect(GetDlgItem(dialog, IDC_PORTSELECT_NEXT), &next);
+        EXPECT_LT(next.left, back.left) << "the right-to-left twin";
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PORTSELECT_BACK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PORTSELECT_BACK)));
+    });
+    EXPECT_EQ(engine.Variables().GetString(L"LPARAM"), L"1");
+    EXPECT_EQ(engine.Variables().GetString(L"PORTSELECT"), L"LPT2:");
 }
 
 }  // namespace

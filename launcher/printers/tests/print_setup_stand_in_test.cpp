@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_device.h"
+#include "port_list.h"
 #include "print_setup.h"
 #include "printer_fixture.h"
 #include "printer_snapshot.h"
@@ -206,6 +209,24 @@ TEST_F(PrintSetupSystemTest, DriverUpdateNamesTheMatchingDevices)
     EXPECT_EQ(printsetup::FakeDeviceFriendlyName(a.instanceId()), L"Brivane KV-A");
     EXPECT_EQ(printsetup::FakeDeviceFriendlyName(other.instanceId()), L"");
     EXPECT_EQ(RunProgram(L"\"" + program + L"\" \"USBPRINT\\BrivaneKV-A1234\""), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// By hand, a printer is plugged in with the tool: as the system's USB port monitor does, it adds the
+// printer's port, so the set-up interface can put the queue there.
+TEST_F(PrintSetupSystemTest, ToolPlugsInAPrinterWithItsPort)
+{
+    constexpr wchar_t kToolPort[] = L"KVTOOL01";
+    printsetup::DeleteLocalPort(kToolPort);
+    const std::wstring tool = L"\"" + JoinPath(ProgramDir(), L"kv_fake_device.exe") + L"\"";
+    ASSERT_EQ(RunProgram(tool + L" add printer " + kDeviceBase + L" " + kToolPort + L" USBPRINT\\BrivaneKV-A1234"), 0u);
+    const std::vector<PortInfo> ports = EnumLocalPorts();
+    EXPECT_TRUE(std::any_of(ports.begin(), ports.end(), [&](const PortInfo& port) { return port.name == kToolPort; }));
+    {
+        printertest::QueueCleanup queue({L"Brivane KV-A"});
+        EXPECT_EQ(printsetup::InstallPrinterQueue(Request(L"Brivane KV-A", kToolPort)), 0u);
+    }
+    EXPECT_EQ(printsetup::RemoveFakeDevices(kDeviceBase), 1);
+    EXPECT_TRUE(printsetup::DeleteLocalPort(kToolPort));
 }
 
 }  // namespace

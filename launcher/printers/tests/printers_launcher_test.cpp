@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "debug_log.h"
 #include "fake_device.h"
 #include "launcher_driver.h"
 #include "launcher_entry.h"
@@ -239,6 +240,79 @@ TEST_F(PrintersLauncherTest, DetectionSeesNoDeviceThenTheArrivingOne)
     EXPECT_TRUE(run.WaitForExit(kLauncherWait));
     EXPECT_EQ(FindPrinterByDriverPort(kDevicePort, L"Brivane KV-A"), L"Brivane KV-A");
     EXPECT_EQ(CurrentDefaultPrinter(), L"Brivane KV-A");
+}
+
+// The connect screen's animation arms the main window for the next USB device-interface arrival:
+// that arrival (its class logged) pauses the animation, sets the detection flags and reaches the
+// detection as DETECTDEVICE_EVENT; the next one, unarmed, is only counted.
+const wchar_t kAnimatedScreen[] = LR"([SCREEN]
+CAPTION=Printers Test
+BACKGROUND=BACK
+PAIN=PANE
+[BACK]
+FILE=%BITMAP%\BG.BMP
+FILLTYPE=STRETCH
+[PANE]
+AREA=0,0,789,199
+CONTROL=ANIM
+[ANIM]
+CLASS=KELVOR_ANIMETION
+AREA=10,10,69,69
+FILE=%SRC%\anim\anim.ini
+)";
+
+const wchar_t kDetectOnAnimatedScreen[] =
+    L"[LOG]\nFORMAT=1\nNOT_DELETE=1\n"
+    L"[INSTALL_DETECTPRINTER_PROC]\nINITIALIZE=SET_MESSAGE_STEP\nSCREEN=%SRC%\\animated.ini\nBEGIN=ON_BEGIN\n"
+    L"DETECTDEVICE_EVENT=ON_DEVICE\n"
+    L"[SET_MESSAGE_STEP]\nLET=SET_MESSAGE\n"
+    L"[ON_BEGIN]\nLET=BEGIN_VARS\n[BEGIN_VARS]\n%PRINTERSECTION%=PRINTER_KV\n%EVENTS%=b\n"
+    L"%DETECTWARNINGFLAG%=1\n%DETECTDEVICEFLAG%=0\n%LPARAM%=x\n@SOFTWARE\\KelvorShellTests;PrnEvents@=b\n"
+    L"[ON_DEVICE]\nLET=DEVICE_VARS\n[DEVICE_VARS]\n%EVENTS%=%EVENTS%d\n@SOFTWARE\\KelvorShellTests;PrnEvents@=%EVENTS%\n"
+    L"@SOFTWARE\\KelvorShellTests;PrnPort@=%DETECTWARNINGFLAG%%DETECTDEVICEFLAG%[%LPARAM%]\n"
+    L"[PRINTER_KV]\nDETECT=MESSAGE\nDEVICE=DEV_PRN\n"
+    L"[DEV_PRN]\nINF=%SRC%\\PRINTER.INF\nDEVICETYPE=PRINTER\n";
+
+std::wstring ReadLauncherLog()
+{
+    const std::string bytes = testsupport::ReadBytes(GetDebugLogPath());
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+TEST_F(PrintersLauncherTest, UsbInterfaceArrivalOnTheArmedScreenReachesTheDetection)
+{
+    ASSERT_TRUE(CreateDirectoryTree(dir_.file(L"anim")));
+    ASSERT_TRUE(CopyFileW(dir_.file(L"res\\bitmap\\BG.BMP").c_str(), dir_.file(L"anim\\f1.bmp").c_str(), FALSE));
+    testsupport::WriteUtf16Ini(dir_.file(L"anim\\anim.ini"), L"[ANIMATION]\nFILE=FRAMES\nINTERVAL=200\n[FRAMES]\nf1.bmp\n");
+    testsupport::WriteUtf16Ini(dir_.file(L"animated.ini"), kAnimatedScreen);
+    WriteScript(Script(L"INSTALL_DETECTPRINTER_PROC\n", kDetectOnAnimatedScreen));
+    LauncherRun run(dir_.path());
+    HWND main = run.WaitForVisibleWindow(kLauncherWait);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(WaitForTestValue(L"PrnEvents", kLauncherWait), L"b");
+    DEV_BROADCAST_DEVICEINTERFACE_W arrival = {};
+    arrival.dbcc_size = sizeof arrival;
+    arrival.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    arrival.dbcc_classguid = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+    for (int n = 0; n < 2; ++n) {
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutW(main, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&arrival),
+                                        SMTO_ABORTIFHUNG, 5000, &answer));
+        EXPECT_EQ(answer, 1u) << "arrival " << n + 1;
+        EXPECT_TRUE(testsupport::WaitUntil([] { return ReadTestValue(L"PrnEvents") == L"bd"; }, kLauncherWait))
+            << testing::PrintToString(ReadTestValue(L"PrnEvents"));
+    }
+    Sleep(500);  // ticks of the loop: the second, unarmed arrival posts nothing
+    EXPECT_EQ(ReadTestValue(L"PrnEvents"), L"bd");
+    EXPECT_EQ(ReadTestValue(L"PrnPort"), L"01[x]") << "flags set, the event without a value";
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(run.WaitForExit(kLauncherWait));
+    const std::wstring log = ReadLauncherLog();
+    DeleteFileW(GetDebugLogPath().c_str());
+    EXPECT_NE(log.find(L"DBT_DEVTYP_DEVICEINTERFACE = 1"), std::wstring::npos);
+    EXPECT_NE(log.find(L"DBT_DEVTYP_DEVICEINTERFACE = 2"), std::wstring::npos);
+    EXPECT_NE(log.find(L"GUID:A5DCBF10-6530-11D2-90-1F-00-C0-4F-B9-51-ED"), std::wstring::npos);
+    EXPECT_NE(log.find(L"SEND SCR_TO_VIEW_ANIMETION_CTRL = 0"), std::wstring::npos);
 }
 
 // Kelvor.exe as the user starts it, nothing replaced: on the x64 road the medium's RUNDLL64.EXE

@@ -28,7 +28,7 @@ struct DialogHost {
     // The launcher's message box (right-to-left when the script asks for it).
     std::function<int(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption)> messageBox;
     // Asks the exec-pipe server to open a file; false when there is no server. The answer is the
-    // server's (above 32 is success).
+    // server's (above 32 is success; 0 when the server took the request but did not answer).
     std::function<bool(HWND owner, const std::wstring& file, DWORD& answer)> execPipeOpen;
     // Opens a document with the shell; the ShellExecute result.
     std::function<INT_PTR(HWND owner, const std::wstring& file)> shellOpen;

@@ -7,12 +7,15 @@
 #include <dbt.h>
 #include <shlobj.h>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "dialog_harness.h"
 #include "dialog_ids.h"
 #include "engine_protocol.h"
+#include "exec_pipe.h"
+#include "exec_pipe_server.h"
 #include "install_progress.h"
 #include "launcher_driver.h"
 #include "machine_table.h"
@@ -186,6 +189,67 @@ TEST_F(DialogRequests, ThreeButtonDialogAnswersInExitCode)
     dialogtest::ClickButton(dialog, IDC_TRI_BUTTON2);
     EXPECT_EQ(L"2", WaitForTestValue(L"Code", 5000));
 }
+
+// The web-page button of the three-button dialog: through the exec-pipe server when one listens (a
+// server that takes the request and hangs up is a failed open, not a reason to open the page a
+// second way), through the shell only without a server.
+struct WebPageCase {
+    const char* name;
+    int server;  // 0 none, 1 answering 42, 2 hanging up without an answer
+    bool shellOpens;
+};
+
+struct ShellOpens {
+    static inline std::vector<std::wstring> pages;
+    static INT_PTR Open(HWND, const wchar_t* file)
+    {
+        pages.push_back(file);
+        return 42;
+    }
+};
+
+class WebPageThroughScript : public DialogRequests, public ::testing::WithParamInterface<WebPageCase> {};
+
+TEST_P(WebPageThroughScript, PipeServerFirstShellWithoutOne)
+{
+    const WebPageCase& c = GetParam();
+    ShellOpens::pages.clear();
+    machine_->shellOpen = ShellOpens::Open;
+    std::unique_ptr<ExecPipeServer> server;
+    if (c.server)
+        server = std::make_unique<ExecPipeServer>(42, c.server == 1);
+    WriteMedium(L"LET=TRI", L"OPENTRIBTNDLG=X\nLET=KEEP", L"",
+                L"[TRI]\n%TRIBTNDLG_TITLE%=Unsupported\n%TRIBTNDLG_BTN3%=Support page\n"
+                L"%OSERRORURL%=https://support.example/os\n"
+                L"[KEEP]\n@SOFTWARE\\KelvorShellTests;Code@=%EXITCODE%\n");
+    LauncherRun run(dir_.path());
+    HWND main = Start(run);
+    ASSERT_TRUE(main);
+    Press(main, L"BTN_GO");
+    HWND dialog = WaitForDialog(L"Unsupported");
+    ASSERT_TRUE(dialog);
+    dialogtest::ClickButton(dialog, IDC_TRI_WEB);
+    if (server) {
+        ASSERT_TRUE(server->WaitForRequests(1, 5000)) << c.name;
+        const std::string record = server->Requests()[0];
+        ASSERT_EQ(sizeof(ExecPipeRequest), record.size());
+        ExecPipeRequest request;
+        memcpy(&request, record.data(), sizeof(request));
+        EXPECT_STREQ(L"https://support.example/os", request.file) << c.name;
+    }
+    Sleep(500);
+    EXPECT_EQ(c.shellOpens ? std::vector<std::wstring>{L"https://support.example/os"} : std::vector<std::wstring>{},
+              ShellOpens::pages)
+        << c.name;
+    EXPECT_TRUE(IsWindow(dialog)) << "the web-page button leaves the dialog open";
+    dialogtest::ClickButton(dialog, IDC_TRI_BUTTON1);
+    EXPECT_EQ(L"1", WaitForTestValue(L"Code", 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WebPageThroughScript,
+                         ::testing::Values(WebPageCase{"NoServer", 0, true}, WebPageCase{"Answering", 1, false},
+                                           WebPageCase{"HangingUp", 2, false}),
+                         [](const ::testing::TestParamInfo<WebPageCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- wait dialog
 
@@ -376,13 +440,22 @@ struct IgnoredRemoval {
     const char* name;
     const wchar_t* eject;
     DWORD otherMask;  // 0: the source drive's own bit
+    bool unreadable;  // the source volume cannot be read when the launcher starts
 };
+
+BOOL WINAPI UnreadableVolume(LPCWSTR, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPWSTR, DWORD)
+{
+    SetLastError(ERROR_NOT_READY);
+    return FALSE;
+}
 
 class MediumWatchIgnores : public MediumWatch, public ::testing::WithParamInterface<IgnoredRemoval> {};
 
 TEST_P(MediumWatchIgnores, NothingHappens)
 {
     Medium(DRIVE_CDROM, GetParam().eject);
+    if (GetParam().unreadable)
+        machine_->getVolumeInformation = UnreadableVolume;
     LauncherRun run(dir_.path());
     HWND main = Start(run);
     ASSERT_TRUE(main);
@@ -394,8 +467,9 @@ TEST_P(MediumWatchIgnores, NothingHappens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MediumWatchIgnores,
-                         ::testing::Values(IgnoredRemoval{"WatchOff", L"ACCEPT", 0},
-                                           IgnoredRemoval{"AnotherDrive", L"REJECT", 1u << 25}),
+                         ::testing::Values(IgnoredRemoval{"WatchOff", L"ACCEPT", 0, false},
+                                           IgnoredRemoval{"AnotherDrive", L"REJECT", 1u << 25, false},
+                                           IgnoredRemoval{"UnreadableSourceVolume", L"REJECT", 0, true}),
                          [](const ::testing::TestParamInfo<IgnoredRemoval>& info) {
                              return std::string(info.param.name);
                          });

@@ -106,6 +106,9 @@ TEST(InstProgress, TextsLayoutAndBar)
     EXPECT_EQ(77, ChildPosition(window, shell::IDC_PROGRESS_UPPER).x);
     EXPECT_EQ(22, ChildPosition(window, shell::IDC_PROGRESS_ANIMATION).x);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, shell::IDC_PROGRESS_CANCEL)));
+    EXPECT_NE(0u, GetClassLongPtrW(window, GCLP_HICON)) << "the program's icon, large";
+    EXPECT_NE(0u, GetClassLongPtrW(window, GCLP_HICONSM)) << "and small";
+    EXPECT_EQ(1, AskCancelAutoPlay(window));
     EXPECT_EQ(0, f.Create({L"Other", L"Other"})) << "a second window is not made";
     EXPECT_EQ(L"Step 1 of 2", Text(window));
 
@@ -136,6 +139,61 @@ TEST(InstProgress, RightToLeftLayout)
     EXPECT_EQ(kWidth - 97, bar.right - bar.left);
     EXPECT_NE(0, GetWindowLongW(GetDlgItem(window, shell::IDC_PROGRESS_BAR), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
 }
+
+// Which texts turn to right-to-left reading: the upper line alone; the status text is right-aligned
+// in both directions.
+struct TextStyleCase {
+    const char* name;
+    int id;
+    bool rightAligned;
+    bool rtlReading;
+};
+
+class InstProgressRtlText : public ::testing::TestWithParam<TextStyleCase> {};
+
+TEST_P(InstProgressRtlText, AlignmentAndReadingOrder)
+{
+    ProgressFixture f(true);
+    ASSERT_EQ(1, f.Create(kTexts));
+    HWND text = GetDlgItem(f.Window(), GetParam().id);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(GetParam().rightAligned, (GetWindowLongW(text, GWL_STYLE) & SS_TYPEMASK) == SS_RIGHT) << GetParam().name;
+    EXPECT_EQ(GetParam().rtlReading, (GetWindowLongW(text, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, InstProgressRtlText,
+                         ::testing::Values(TextStyleCase{"Upper", shell::IDC_PROGRESS_UPPER, true, true},
+                                           TextStyleCase{"Lower", shell::IDC_PROGRESS_LOWER, false, false},
+                                           TextStyleCase{"Status", shell::IDC_PROGRESS_STATUS, true, false},
+                                           TextStyleCase{"Name", shell::IDC_PROGRESS_NAME, false, false}),
+                         [](const ::testing::TestParamInfo<TextStyleCase>& info) { return std::string(info.param.name); });
+
+// Centred on the screen, its top 60 pixels above the main window's bottom edge, never above the
+// top of the screen.
+struct PlaceCase {
+    const char* name;
+    int mainTop, mainHeight;
+    int top;
+};
+
+class InstProgressPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(InstProgressPlace, BelowTheMainWindowCentredOnTheScreen)
+{
+    ProgressFixture f;
+    ASSERT_TRUE(SetWindowPos(f.h.mainWindow(), nullptr, 37, GetParam().mainTop, 300, GetParam().mainHeight,
+                             SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_EQ(1, f.Create(kTexts));
+    RECT rect, screen;
+    GetWindowRect(f.Window(), &rect);
+    GetClientRect(GetDesktopWindow(), &screen);
+    EXPECT_EQ(screen.right / 2 - kWidth / 2, rect.left);
+    EXPECT_EQ(GetParam().top, rect.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, InstProgressPlace,
+                         ::testing::Values(PlaceCase{"Below", 300, 200, 440}, PlaceCase{"NotAboveTheScreen", 0, 40, 0}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST(InstProgress, CancelButtonSetsTheInstallersEvent)
 {

@@ -6,9 +6,11 @@
 #include <vector>
 #include "dialog_harness.h"
 #include "dialog_ids.h"
+#include "machine_table.h"
 #include "medium_watch.h"
 #include "test_support.h"
 #include "wait_dialog.h"
+#include "wine_prefix.h"
 
 using namespace dialogtest;
 
@@ -32,9 +34,55 @@ TEST(SourceVolume, DriveLetterFolder)
     EXPECT_EQ(L"C:\\", volume.root);
     EXPECT_EQ(1u << 2, volume.unitMask);
     EXPECT_EQ(SerialOf(L"C:\\"), volume.serialText);
-    EXPECT_FALSE(volume.label.empty()) << "a volume without label reads as VOL_UNKNOWN";
     EXPECT_TRUE(shell::GetSourceVolumeInfo(L"c:\\lower\\case", volume));
     EXPECT_EQ(1u << 2, volume.unitMask);
+}
+
+struct LabelCase {
+    const char* name;
+    const wchar_t* label;
+    const wchar_t* expected;
+};
+
+class SourceVolumeLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(SourceVolumeLabel, ReadFromTheSourceDrive)
+{
+    testsupport::TestDrive drive(DRIVE_CDROM, GetParam().label);
+    ASSERT_TRUE(drive.ready());
+    shell::SourceVolume volume;
+    EXPECT_TRUE(shell::GetSourceVolumeInfo(drive.root() + L"setup", volume));
+    EXPECT_EQ(drive.root(), volume.root);
+    EXPECT_EQ(1u << (drive.root()[0] - L'A'), volume.unitMask);
+    EXPECT_EQ(GetParam().expected, volume.label) << "the label as the volume has it, blanks included";
+    EXPECT_EQ(SerialOf(drive.root().c_str()), volume.serialText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, SourceVolumeLabel,
+                         ::testing::Values(LabelCase{"Labelled", L"MY DISC", L"MY DISC"},
+                                           LabelCase{"Unlabelled", L"", L"VOL_UNKNOWN"}),
+                         [](const ::testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
+
+BOOL WINAPI UnreadableVolume(LPCWSTR, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPWSTR, DWORD)
+{
+    SetLastError(ERROR_NOT_READY);
+    return FALSE;
+}
+
+// A drive whose volume cannot be read (no medium in it) is an unknown volume: no unit mask, so no
+// removal starts a wait that no serial number could end.
+TEST(SourceVolume, UnreadableVolumeIsUnknown)
+{
+    MachineSeam::Override machine;
+    machine->getVolumeInformation = UnreadableVolume;
+    testsupport::TempDir dir(L"kvmedium");
+    shell::SourceVolume volume;
+    volume.unitMask = 0xFFFF;
+    EXPECT_FALSE(shell::GetSourceVolumeInfo(dir.path(), volume));
+    EXPECT_EQ(L"C:\\", volume.root);
+    EXPECT_EQ(0u, volume.unitMask);
+    EXPECT_EQ(L"VOL_UNKNOWN", volume.label);
+    EXPECT_EQ(L"", volume.serialText);
 }
 
 TEST(SourceVolume, UncAndUnknownVolumes)
@@ -122,6 +170,7 @@ TEST(MediumWait, EndsAboutTwoSecondsAfterTheMediumIsBack)
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_MESSAGE_BUTTON1)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_MESSAGE_BUTTON2)));
     EXPECT_NE(0, GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(1, AskCancelAutoPlay(dialog));
     HWND waitDialog = WaitForDialog(L"Preparing");
     ASSERT_TRUE(waitDialog);
     EXPECT_FALSE(IsWindowEnabled(waitDialog)) << "the main window's other dialogs are disabled meanwhile";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "reboot_resume.h"
+#include "text_convert.h"
 #include "scratch_key.h"
 #include "test_support.h"
 
@@ -46,10 +47,16 @@ struct Fixture {
 
     void Record(const std::wstring& file)
     {
-        ASSERT_TRUE(resume::SaveRecord(keys.machineRoot, keys.recordKey, file, {{L"A", L"1"}}, L"P2"));
+        ASSERT_TRUE(
+            resume::SaveRecord(keys.machineRoot, resume::RecordKey(keys.recordKey, file), file, {{L"A", L"1"}}, L"P2"));
     }
 
     bool VolumeKeyExists(const std::wstring& label) { return scratch.Exists(L"UI_REBBTINFO\\" + label); }
+    bool RecordExists(const std::wstring& file)
+    {
+        resume::SavedRerun record;
+        return resume::ReadRecord(keys.machineRoot, resume::RecordKey(keys.recordKey, file), record);
+    }
 };
 
 TEST(RebootResume, NothingPendingLeavesEverything)
@@ -81,7 +88,7 @@ struct RefusedCase {
     const char* name;
     const wchar_t* iniSerial;
     bool record;
-    bool recordForOtherFile;
+    bool recordForOtherFile;  // that record belongs to another medium's pending resume: it stays
     bool logged;
 };
 
@@ -98,7 +105,8 @@ TEST_P(RebootResumeRefused, StartsNormallyAndDropsThePendingValues)
     const ResumeDecision d = CheckRebootResume(f.keys, L"DISC", L"1a2b", f.logger);
     EXPECT_FALSE(d.resume) << c.name;
     EXPECT_FALSE(f.VolumeKeyExists(L"DISC")) << c.name;
-    EXPECT_FALSE(f.scratch.Exists(L"Record")) << c.name;
+    EXPECT_FALSE(f.RecordExists(ini)) << c.name;
+    EXPECT_EQ(c.recordForOtherFile, f.RecordExists(f.dir.file(L"other.ini"))) << c.name;
     EXPECT_EQ(c.logged, !f.log.empty()) << c.name;
 }
 
@@ -123,6 +131,37 @@ TEST(RebootResume, AnotherVolumesPendingResumeSurvives)
     EXPECT_FALSE(f.scratch.Exists(L"UI_REBBTINFO"));
 }
 
+// Two media wait to be resumed, each with its own work folder: starting from one resumes it and
+// leaves the other's values and record, which then resumes in its turn; the end of an ordinary run
+// of one medium leaves the other's too.
+TEST(RebootResume, EachMediumKeepsItsOwnRecord)
+{
+    Fixture f;
+    const std::wstring disc = f.dir.file(L"disc.ini"), other = f.dir.file(L"other.ini");
+    for (const std::wstring& ini : {disc, other}) {
+        const std::wstring text = L"\xFEFF[DRUVEX_ITF]\r\nRUN_VOLSERIAL=1a2b\r\n";
+        testsupport::WriteBytes(ini, text.data(), text.size() * sizeof(wchar_t));
+    }
+    f.Pend(L"DISC", disc);
+    f.Record(disc);
+    f.Pend(L"OTHER", other);
+    f.Record(other);
+    EXPECT_TRUE(CheckRebootResume(f.keys, L"DISC", L"1a2b", f.logger).resume);
+    EXPECT_FALSE(f.RecordExists(disc));
+    EXPECT_TRUE(f.RecordExists(other));
+    EXPECT_TRUE(CheckRebootResume(f.keys, L"OTHER", L"1a2b", f.logger).resume) << "the other medium resumes too";
+    EXPECT_FALSE(f.scratch.Exists(L"Record")) << "no record left, no records' key";
+
+    f.Pend(L"DISC", disc);
+    f.Record(disc);
+    f.Pend(L"OTHER", other);
+    f.Record(other);
+    DeleteRebootInfo(f.keys, L"DISC");
+    EXPECT_FALSE(f.RecordExists(disc));
+    EXPECT_TRUE(f.RecordExists(other));
+    EXPECT_TRUE(CheckRebootResume(f.keys, L"OTHER", L"1a2b", f.logger).resume);
+}
+
 TEST(RebootResume, DeleteRebootInfoRemovesValuesAndRecord)
 {
     Fixture f;
@@ -140,7 +179,7 @@ class QuotedArgument : public ::testing::TestWithParam<std::wstring> {};
 
 TEST_P(QuotedArgument, SplitsBackUnchanged)
 {
-    const std::wstring command = L"\"C:\\Program Files\\x.exe\" " + QuoteArgument(GetParam()) + L" tail";
+    const std::wstring command = L"\"C:\\Program Files\\x.exe\" " + textconv::QuoteArgument(GetParam()) + L" tail";
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(command.c_str(), &count);
     ASSERT_NE(nullptr, args);

@@ -5,10 +5,12 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "launcher_driver.h"
+#include "text_convert.h"
 #include "machine_table.h"
 #include "medium_fixture.h"
 #include "medium_watch.h"
@@ -119,7 +121,11 @@ protected:
         if (RegGetValueW(HKEY_CURRENT_USER, shell::ResumeKeys{}.VolumeKey(label_).c_str(), name, RRF_RT_ANY, &type,
                          text, &size) != ERROR_SUCCESS)
             return L"<none>";
-        return type == REG_DWORD ? std::to_wstring(*reinterpret_cast<DWORD*>(text)) : std::wstring(text);
+        if (type != REG_DWORD)
+            return text;
+        DWORD number = 0;
+        memcpy(&number, text, sizeof(number));
+        return std::to_wstring(number);
     }
     bool LauncherGone()
     {
@@ -143,7 +149,7 @@ TEST_F(ResumeFlow, RebootResumeStartsAgainAtTheSavedProcedureWithTheSavedVariabl
     const std::wstring rerun = work_.file(L"check\\DCDCheck.ini");
     EXPECT_EQ(1, Restart::shutdowns);
     ASSERT_EQ(1u, Restart::runOnce.size()) << "the checker copy, once its rerun file was written";
-    EXPECT_EQ(shell::QuoteArgument(checker), Restart::runOnce[0]);
+    EXPECT_EQ(textconv::QuoteArgument(checker), Restart::runOnce[0]);
     EXPECT_EQ(L"1", VolumeValue(L"REBOOT_DRUVEX"));
     EXPECT_EQ(rerun, VolumeValue(L"INIFILE"));
     wchar_t begin[32] = {};
@@ -166,7 +172,7 @@ TEST_F(ResumeFlow, RebootResumeStartsAgainAtTheSavedProcedureWithTheSavedVariabl
     EXPECT_TRUE(testsupport::WaitUntil([&] { return LauncherGone(); }, 15000));
     EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "a resume happens once";
     resume::SavedRerun record;
-    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, record));
+    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::RecordKey(resume::kRecordKeyPath, rerun), record));
 }
 
 TEST_F(ResumeFlow, RebootRerunRegistersALocalCopyWithTheSourceFolder)
@@ -191,7 +197,7 @@ TEST_F(ResumeFlow, RebootRerunRegistersALocalCopyWithTheSourceFolder)
     DeleteTestValue(L"Ready");
     testsupport::TestProcess again;
     ASSERT_TRUE(again.Start(testsupport::JoinPath(testsupport::ProgramDir(), L"Kelvor.exe"),
-                            shell::QuoteArgument(parts[1])));
+                            textconv::QuoteArgument(parts[1])));
     EXPECT_EQ(L"first", WaitForTestValue(L"Ready", 30000)) << "started again from the beginning";
     EXPECT_EQ(L"", ReadTestValue(L"Step"));
     if (HWND window = FindWindowW(shell::kMainClassName, nullptr))

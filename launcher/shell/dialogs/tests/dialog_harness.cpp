@@ -209,6 +209,13 @@ void ClickButton(HWND dialog, int id)
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+LRESULT AskCancelAutoPlay(HWND window)
+{
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, RegisterWindowMessageW(L"QueryCancelAutoPlay"), 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
+    return static_cast<LRESULT>(answer);
+}
+
 void SaveScreenshot(HWND window, const std::wstring& name)
 {
     Sleep(300);  // let the window paint

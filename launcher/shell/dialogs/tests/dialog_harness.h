@@ -55,6 +55,8 @@ bool IsDefaultButton(HWND dialog, int id);
 // Keys as the system delivers them: posted to the window that has the focus in that thread.
 void PressKey(DWORD threadId, WPARAM key);
 void ClickButton(HWND dialog, int id);
+// The window's answer to the registered "QueryCancelAutoPlay" (1 refuses AutoPlay).
+LRESULT AskCancelAutoPlay(HWND window);
 // Saves a picture of the window (frame included) for a person to look at (testsupport::SaveShot).
 void SaveScreenshot(HWND window, const std::wstring& name);
 

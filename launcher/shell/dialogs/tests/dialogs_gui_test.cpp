@@ -50,6 +50,7 @@ TEST_P(MessageDialog, ScriptTextsButtonOrderAndKeys)
     const bool firstIsLeft = ItemRect(dialog, IDC_MESSAGE_BUTTON1).left < ItemRect(dialog, IDC_MESSAGE_BUTTON2).left;
     EXPECT_EQ(!GetParam().rtl, firstIsLeft) << "right to left puts the first button on the right";
     EXPECT_EQ(GetParam().rtl, (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0);
+    EXPECT_EQ(1, AskCancelAutoPlay(dialog)) << "AutoPlay is refused while the dialog shows";
 
     PressKey(h.threadId(), VK_ESCAPE);
     EXPECT_EQ(std::future_status::timeout, result.wait_for(std::chrono::milliseconds(500)))
@@ -104,6 +105,7 @@ TEST(TimedNotice, ShowsItsTextUntilTheTimeIsUp)
     SaveScreenshot(notice, L"timed_notice_rtl");
     EXPECT_EQ(L"Please wait a moment", ItemText(notice, IDC_NOTICE_TEXT));
     EXPECT_NE(0, GetWindowLongW(notice, GWL_EXSTYLE) & WS_EX_RTLREADING);
+    EXPECT_EQ(1, AskCancelAutoPlay(notice));
     auto second = h.Run([] { return shell::ShowTimedNotice({L"Another", L"Second"}, 1000); });
     ASSERT_TRUE(Ready(second));
     EXPECT_EQ(0, second.get()) << "one notice at a time";
@@ -131,6 +133,7 @@ TEST(ReadmeViewer, ShowsABigEndianFileAndClosesWithOk)
     HWND viewer = WaitForDialog(dir.file(L"readme.txt"));
     ASSERT_TRUE(viewer) << "the caption is the expanded path";
     EXPECT_EQ(L"Read me\r\n\x3042", ItemText(viewer, IDC_README_EDIT));
+    EXPECT_EQ(1, AskCancelAutoPlay(viewer));
     DWORD start = 1, end = 1;
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         SendMessageW(GetDlgItem(viewer, IDC_README_EDIT), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
@@ -211,6 +214,7 @@ TEST_P(ChoiceDialog, TextsFocusDefaultAndTheWebButton)
     const int web = c.twin ? IDC_TWIN_WEB : IDC_TRI_WEB;
     const int focus = c.twin ? IDC_TWIN_CANCEL : IDC_TRI_BUTTON1;
     EXPECT_EQ(L"This system is not supported by the driver.", ItemText(dialog, text));
+    EXPECT_EQ(1, AskCancelAutoPlay(dialog));
     if (c.twin) {
         EXPECT_EQ(L"First", ItemText(dialog, IDC_TWIN_WEB));
         EXPECT_EQ(L"Second", ItemText(dialog, IDC_TWIN_CANCEL));
@@ -350,6 +354,7 @@ TEST_P(WaitDialog, ModeTextsAndOnlyTheScriptClosesIt)
     ASSERT_TRUE(dialog);
     SaveScreenshot(dialog, L"wait_dialog_mode" + std::to_wstring(c.mode));
     EXPECT_EQ(c.text, ItemText(dialog, IDC_WAIT_TEXT));
+    EXPECT_EQ(1, AskCancelAutoPlay(dialog));
     auto second = h.Run([] { return shell::OpenWaitDialog(0) ? 1 : 0; });
     ASSERT_TRUE(Ready(second));
     EXPECT_EQ(0, second.get());
