@@ -40,7 +40,7 @@ void LoadAnimationFrames(DispCtrlRecord& r, AnimationData& data)
     data.bitmaps.Load(data.script.folder, Host().Images());
     data.timer = static_cast<UINT_PTR>(Host().NextTimerId());
     SetTimer(r.window, data.timer, static_cast<UINT>(data.script.interval), nullptr);
-    InvalidateRect(r.window, &r.paint, TRUE);
+    InvalidateIfShown(r.window, &r.paint, TRUE);
 }
 
 void Paint(DispCtrlRecord& r, HDC dc)
@@ -73,7 +73,6 @@ LRESULT CALLBACK AnimationWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_CREATE: {
         TakeWindow(*r, window);
-        r->windowDC = r->ownedWindowDC.Acquire(window);
         CreateBackBuffer(*r, r->client.right, r->client.bottom);
         auto data = std::make_unique<AnimationData>();
         AnimationData& d = *data;

@@ -27,7 +27,7 @@ LRESULT CALLBACK BgColorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_CREATE:
         TakeWindow(*r, window);
-        InvalidateRect(window, nullptr, FALSE);
+        InvalidateIfShown(window, nullptr, FALSE);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -77,13 +77,12 @@ LRESULT CALLBACK BitmapWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_CREATE:
         TakeWindow(*r, window);
-        r->windowDC = r->ownedWindowDC.Acquire(window);
         // One pixel more than the AREA's difference each way: the far corner belongs to the picture.
         CreateBackBuffer(*r, Width(*r), Height(*r));
         if (Host().Images())
             Host().Images()->AddTergetBmpDC(r->file.c_str(), *r);
         Draw(*r);
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateIfShown(window, nullptr, TRUE);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -44,7 +44,6 @@ DispCtrlRecord* OnCreate(HWND window, int kind)
     if (!r)
         return nullptr;
     r->window = window;
-    r->windowDC = r->ownedWindowDC.Acquire(window);
     int w = r->area.right - r->area.left;
     int h = r->area.bottom - r->area.top;
     if (kind == kKindRadio)
@@ -54,7 +53,7 @@ DispCtrlRecord* OnCreate(HWND window, int kind)
     r->client = RECT{0, 0, w, h};
     r->paint = r->client;
     AddImages(*r);
-    InvalidateRect(window, nullptr, FALSE);
+    InvalidateIfShown(window, nullptr, FALSE);
     return r;
 }
 

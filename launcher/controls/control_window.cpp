@@ -25,6 +25,12 @@ void InvalidateCtrl(const DispCtrlRecord& record)
         InvalidateRect(record.window, &record.client, FALSE);
 }
 
+void InvalidateIfShown(HWND window, const RECT* rect, BOOL erase)
+{
+    if (window && IsWindowVisible(window))
+        InvalidateRect(window, rect, erase);
+}
+
 int RedrawDispCtrl(DispCtrlRecord& record)
 {
     switch (record.kind) {
@@ -222,13 +228,12 @@ void SetWindowSizeAgain(HWND window, int width, int height)
 
 void CreateBackBuffer(DispCtrlRecord& record, int width, int height)
 {
-    record.back.Create(record.windowDC, width, height);
+    record.back.Create(ScreenDC(), width, height);
 }
 
 void ReleaseBackBuffer(DispCtrlRecord& record)
 {
     record.back.Reset();
-    record.ownedWindowDC.Reset();
     record.windowDC = nullptr;
 }
 

@@ -9,6 +9,10 @@ namespace shell {
 // WM_COMMAND with DCN_STATE, the control id and window, sent to the main window.
 void SendStateNotification(const DispCtrlRecord& record);
 void InvalidateCtrl(const DispCtrlRecord& record);
+// InvalidateRect for a window that is shown (its own style and its parents'). A window that is
+// not shown is painted whole when it is (a window being created, a screen being built under the
+// main window's held drawing): asking before would cost a wineserver round trip for nothing.
+void InvalidateIfShown(HWND window, const RECT* rect, BOOL erase);
 // Draws the record through its kind (the drawn kinds only); 1 when the kind draws.
 int RedrawDispCtrl(DispCtrlRecord& record);
 
@@ -34,7 +38,7 @@ bool IsQueryCancelAutoPlay(UINT message);
 void GetCtrlClientRect(DispCtrlRecord& record);
 // Sets the window's size again without moving it, when it does not have that size already.
 void SetWindowSizeAgain(HWND window, int width, int height);
-// The record's back buffer, compatible with its window DC; released with the window DC.
+// The record's back buffer, compatible with the display.
 void CreateBackBuffer(DispCtrlRecord& record, int width, int height);
 void ReleaseBackBuffer(DispCtrlRecord& record);
 

@@ -48,8 +48,7 @@ struct DispCtrlRecord {
     wchar_t className[128] = {};
     int id = 0;
     HWND window = nullptr;
-    HDC windowDC = nullptr;        // the DC drawing goes to: the window's own, or a painting DC
-    OwnedWindowDC ownedWindowDC;   // the window's DC while the control lives
+    HDC windowDC = nullptr;        // the DC drawing goes to: a painting DC, a back buffer or a font DC
     BackBuffer back;               // the control's off-screen picture
     HFONT font = nullptr;
     HGDIOBJ oldFont = nullptr;

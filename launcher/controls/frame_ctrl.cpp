@@ -43,7 +43,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             if (region && !SetWindowRgn(window, region, TRUE))
                 DeleteObject(region);
         }
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateIfShown(window, nullptr, TRUE);
         return 0;
     case WM_PAINT: {
         if (!r->enable)

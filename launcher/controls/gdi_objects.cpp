@@ -11,7 +11,25 @@ int DisplayDepth(HDC display)
     return depth;
 }
 
+class DisplayDC {
+public:
+    DisplayDC() : dc_(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr)) {}
+    ~DisplayDC() { if (dc_) DeleteDC(dc_); }
+    DisplayDC(const DisplayDC&) = delete;
+    DisplayDC& operator=(const DisplayDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
 }  // namespace
+
+HDC ScreenDC()
+{
+    static const DisplayDC display;
+    return display.get();
+}
 
 // On a display of 24 or 32 bits a 32-bit DIB section, else a bitmap compatible with the DC. Both
 // draw the same there, but selecting a device-dependent bitmap into a DC makes Wine compare its

@@ -109,6 +109,11 @@ private:
 // A bitmap to draw on off screen, in the format of the given DC (see the definition).
 HBITMAP CreateBufferBitmap(HDC compatible, int width, int height);
 
+// A DC of the display, made once for the whole run: what control back buffers and fonts are made
+// compatible with. A control that took its own window's DC instead would cost Wine a wineserver
+// round trip to take it and three to let it go (its cached DC is reset to the whole screen).
+HDC ScreenDC();
+
 // A memory DC that holds a bitmap compatible with another DC: the off-screen picture a window
 // paints from. On reset the DC's first bitmap is selected back before the DC and the bitmap go.
 class BackBuffer {

@@ -50,7 +50,7 @@ LRESULT CALLBACK IconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_CREATE:
         TakeWindow(*r, window);
         Draw(*r);
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateIfShown(window, nullptr, TRUE);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;

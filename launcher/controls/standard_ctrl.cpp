@@ -31,11 +31,12 @@ HWND CreateChild(DispCtrlRecord& r, const ChildSpec& spec, int id)
 
 void GiveFont(DispCtrlRecord& r, StandardCtrlData& data)
 {
-    r.windowDC = data.childDC.Acquire(data.child);
+    data.fontDC = std::make_unique<MemoryDC>(ScreenDC());
+    r.windowDC = data.fontDC->get();
     if (!r.text)
         return;
     SelectDispFont(r);
-    SendMessageW(data.child, WM_SETFONT, reinterpret_cast<WPARAM>(r.font), TRUE);
+    SendMessageW(data.child, WM_SETFONT, reinterpret_cast<WPARAM>(r.font), IsWindowVisible(data.child));
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ void DestroyStandardCtrl(DispCtrlRecord& r)
     r.font = nullptr;
     r.oldFont = nullptr;
     if (data)
-        data->childDC.Reset();
+        data->fontDC.reset();
     r.windowDC = nullptr;
     if (wrapper)
         DestroyWindow(wrapper);
@@ -147,7 +148,7 @@ LRESULT StandardWrapperMessage(DispCtrlRecord* r, HWND window, UINT message, WPA
         // The list view leaves the main window's own focus where it is.
         Host().SetStandardCtrlPresent(r->kind != kKindListView);
         if (r->kind != kKindListBox && r->kind != kKindListView)
-            InvalidateRect(window, nullptr, TRUE);
+            InvalidateIfShown(window, nullptr, TRUE);
         return 0;
     }
     if (message == WM_SETFOCUS) {

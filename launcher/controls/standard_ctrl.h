@@ -12,7 +12,7 @@ struct StandardCtrlData : KindData {
     bool focus = false;        // the launcher's focus is on this control
     int childId = 0;
     HWND child = nullptr;
-    OwnedWindowDC childDC;     // kept for the font
+    std::unique_ptr<MemoryDC> fontDC;  // holds the font while the control lives
     WNDPROC previous = nullptr;
     HWND tooltip = nullptr;    // the list view's
     bool tabDown = false;      // a Tab key-down reached the child: its key-up moves the focus

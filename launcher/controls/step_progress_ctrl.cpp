@@ -132,7 +132,7 @@ LRESULT CALLBACK StepProgressWndProc(HWND window, UINT message, WPARAM wParam, L
         TakeWindow(*r, window);
         if (Host().Images())
             Host().Images()->AddTergetBmpDC(CheckMarkPath().c_str(), *r);
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateIfShown(window, nullptr, TRUE);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -28,10 +28,9 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (!r)
             return -1;
         r->window = window;
-        r->windowDC = r->ownedWindowDC.Acquire(window);
         r->client = RECT{0, 0, r->area.right - r->area.left, r->area.bottom - r->area.top};
         r->paint = r->client;
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateIfShown(window, nullptr, TRUE);
         return 0;
     }
     case WM_PAINT: {
@@ -83,7 +82,6 @@ void DestroyText(DispCtrlRecord& r)
     Host().ResetTimerIds();
     if (r.window)
         DestroyWindow(r.window);
-    r.ownedWindowDC.Reset();
     r.window = nullptr;
     r.windowDC = nullptr;
 }

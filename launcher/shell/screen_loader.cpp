@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "bitmap_ctrl.h"
+#include "control_window.h"
 #include "ctrl_table.h"
 #include "engine_bridge.h"
 #include "field_list.h"
@@ -158,7 +159,7 @@ bool LoadScreenBackground()
             DrawBitmapImage(bg, s.back.dc());
         s.backReady = true;
     }
-    InvalidateRect(s.mainWindow, nullptr, FALSE);
+    InvalidateIfShown(s.mainWindow, nullptr, FALSE);
     return true;
 }
 
