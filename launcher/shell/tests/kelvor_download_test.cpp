@@ -307,6 +307,28 @@ TEST_F(KelvorDownload, TruncatedAndTamperedPackagesAreRefusedAndDeleted)
     EXPECT_FALSE(Exists(medium.file(L"DL_FOLDER\\LabelEditor_DL")));
 }
 
+// With nothing selected there is nothing to fetch: no download window, and the script that waits
+// for DL_FINISH_EVENT still receives it.
+TEST_F(KelvorDownload, NothingSelectedFinishesAtOnceWithoutAWindow)
+{
+    OfferAll();
+    const std::wstring procedures =
+        L"[MAIN]\nITEMS_PROC=\nDL_PROC=\n[ITEMS_PROC]\nINITIALIZE=ITEMS\n"
+        L"[ITEMS]\nLET=ONLINE\nINITITEM=1\nCHECK_ALLOFF=1\nEND=NEXT\n"
+        L"[DL_PROC]\nBEGIN=START\nDL_FINISH_EVENT=FINISHED\n[START]\nLET=PRESET\nAPPDOWNLOADDLG=TRUE\n"
+        L"[FINISHED]\nLET=ARRIVED\nLET=RECORDED\nEND=END\n"
+        L"[PRESET]\n%DL_FAILED%=0\n%FINISH%=none\n[ARRIVED]\n%FINISH%=arrived\n";
+    RecordingMedium medium;
+    WriteMedium(medium, procedures, {L"FINISH", L"DL_FAILED", L"DL_LIST.LISTNUM"});
+    ASSERT_TRUE(medium.Start());
+    EXPECT_EQ(nullptr, WaitForDownloadWindow(medium, 3000));
+    ASSERT_TRUE(medium.WaitForEnd(30000));
+    EXPECT_EQ(L"arrived", medium.Value(L"FINISH"));
+    EXPECT_EQ(L"0", medium.Value(L"DL_FAILED"));
+    EXPECT_EQ(L"%DL_LIST.LISTNUM%", medium.Value(L"DL_LIST.LISTNUM"));  // no list was run
+    EXPECT_FALSE(Exists(medium.file(L"DL_FOLDER")));
+}
+
 // A cancel of an earlier download (the variable left at 1, the shared cancel event left set)
 // must not end the next VESSARIDOWNLOAD before it starts.
 TEST_F(KelvorDownload, VessariDownloadAfterAnEarlierCancel)
