@@ -222,6 +222,13 @@ LRESULT StandardWrapperTail(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (!NonClientPaintNeeded(window))
             return 0;
         break;
+    case WM_PAINT:
+        // The wrapper draws nothing of its own (its child covers it, or it stays empty around a
+        // hidden child): validating it alone, its child left to paint itself, costs one wineserver
+        // round trip, where painting would cost four more and a cached DC that the next screen's
+        // build has to reset (three more).
+        RedrawWindow(window, nullptr, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+        return 0;
     default:
         if (IsQueryCancelAutoPlay(message))
             return 1;
