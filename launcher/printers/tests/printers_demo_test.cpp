@@ -30,34 +30,16 @@ constexpr wchar_t kModel[] = L"Brivane XK-100 series";
 constexpr wchar_t kDeviceBase[] = L"KVDEMOTEST";
 constexpr wchar_t kDevicePort[] = L"USB903";
 
-std::wstring Caption(HWND window)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 255);
-    return text;
-}
+using shelltest::Caption;
 
 bool WaitForCaption(HWND main, const std::wstring& caption)
 {
     return testsupport::WaitUntil([&] { return Caption(main) == caption; }, kWait);
 }
 
-// Clicks the screen's button until the screen changes (a button ignores the pointer until it has
-// painted itself once); false when it never does.
 bool ClickThrough(HWND main, const wchar_t* button)
 {
-    const std::wstring before = Caption(main);
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        HWND control = nullptr;
-        if (!testsupport::WaitUntil([&] { return (control = shelltest::ControlWindow(main, button)) != nullptr; },
-                                    kWait))
-            return false;
-        Sleep(300);
-        shelltest::Click(control, 30, 16);
-        if (testsupport::WaitUntil([&] { return Caption(main) != before; }, 2000))
-            return true;
-    }
-    return false;
+    return shelltest::ClickThrough(main, button, kWait);
 }
 
 void SavePicture(HWND window, const wchar_t* name)

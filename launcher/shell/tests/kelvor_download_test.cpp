@@ -531,29 +531,11 @@ namespace {
 
 constexpr DWORD kDemoWait = 20000;
 
-std::wstring Caption(HWND window)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 255);
-    return text;
-}
+using shelltest::Caption;
 
-// Clicks the screen's button until the screen's caption changes (a skinned button ignores the
-// pointer until it has painted itself once).
 bool ClickThrough(HWND main, const wchar_t* button)
 {
-    const std::wstring before = Caption(main);
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        HWND control = nullptr;
-        if (!testsupport::WaitUntil([&] { return (control = shelltest::ControlWindow(main, button)) != nullptr; },
-                                    kDemoWait))
-            return false;
-        Sleep(300);
-        shelltest::Click(control, 30, 16);
-        if (testsupport::WaitUntil([&] { return Caption(main) != before; }, 2000))
-            return true;
-    }
-    return false;
+    return shelltest::ClickThrough(main, button, kDemoWait);
 }
 
 bool CopyTree(const std::wstring& from, const std::wstring& to)

@@ -89,6 +89,28 @@ HWND ControlWindow(HWND main, const wchar_t* section)
     return nullptr;
 }
 
+std::wstring Caption(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 255);
+    return text;
+}
+
+bool ClickThrough(HWND main, const wchar_t* button, DWORD waitMs)
+{
+    const std::wstring before = Caption(main);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        HWND control = nullptr;
+        if (!testsupport::WaitUntil([&] { return (control = ControlWindow(main, button)) != nullptr; }, waitMs))
+            return false;
+        Sleep(300);
+        Click(control, 30, 16);
+        if (testsupport::WaitUntil([&] { return Caption(main) != before; }, 2000))
+            return true;
+    }
+    return false;
+}
+
 void PressKey(DWORD threadId, WPARAM key)
 {
     HWND target = FocusedWindow(threadId);

@@ -40,6 +40,12 @@ HWND FocusedWindow(DWORD threadId);
 // The control window whose section name is given (case as written), found on the interface thread.
 HWND ControlWindow(HWND main, const wchar_t* section);
 std::wstring SectionOf(HWND control);
+// The window's title.
+std::wstring Caption(HWND window);
+// Clicks the screen's button until the main window's caption changes (a skinned button ignores
+// the pointer until it has painted itself once); false when it never does. waitMs bounds the wait
+// for the button to appear.
+bool ClickThrough(HWND main, const wchar_t* button, DWORD waitMs);
 void PressKey(DWORD threadId, WPARAM key);
 void Click(HWND control, int x, int y);
 void Hover(HWND control, int x, int y);
