@@ -61,7 +61,7 @@ const wchar_t* ButtonStateWord(int state)
     }
 }
 
-struct CreateSpec {
+struct SkinShape {
     int kind;
     WNDPROC proc;
     const wchar_t* title;
@@ -74,7 +74,7 @@ bool StartsDisabled(const DispCtrlRecord& r)
     return !r.enable;
 }
 
-bool CreateSkin(DispCtrlRecord& r, const CreateSpec& skin)
+bool CreateSkin(DispCtrlRecord& r, const SkinShape& skin)
 {
     if (skin.kind == kKindRadio && !r.visible)
         return true;

@@ -10,7 +10,7 @@
 namespace shell {
 namespace {
 
-bool RegisterKindClass(DispCtrlRecord& r, const KindWindowSpec& spec)
+bool RegisterKindClass(DispCtrlRecord& r, const KindWindowShape& shape)
 {
     wchar_t name[128];
     int written = _snwprintf(name, _countof(name), L"Druvex Child-window%d", Host().NextClassNumber());
@@ -18,11 +18,11 @@ bool RegisterKindClass(DispCtrlRecord& r, const KindWindowSpec& spec)
         return false;
     WNDCLASSEXW wc{};
     wc.hCursor = ArrowCursor();
-    wc.hbrBackground = spec.brush ? spec.brush : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    wc.hIcon = spec.icon;
-    wc.hIconSm = spec.icon;
+    wc.hbrBackground = shape.brush ? shape.brush : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    wc.hIcon = shape.icon;
+    wc.hIconSm = shape.icon;
     wc.lpszClassName = name;
-    if (!RegisterSkinClass(spec.proc, 0, wc))
+    if (!RegisterSkinClass(shape.proc, 0, wc))
         return false;
     wcscpy(r.className, name);
     return true;
@@ -30,26 +30,26 @@ bool RegisterKindClass(DispCtrlRecord& r, const KindWindowSpec& spec)
 
 }  // namespace
 
-HWND CreateKindWindow(DispCtrlRecord& r, const KindWindowSpec& spec)
+HWND CreateKindWindow(DispCtrlRecord& r, const KindWindowShape& shape)
 {
-    if (!spec.classRegistered && !RegisterKindClass(r, spec))
+    if (!shape.classRegistered && !RegisterKindClass(r, shape))
         return nullptr;
-    int w = r.area.right - r.area.left + spec.sizeExtra;
-    int h = r.area.bottom - r.area.top + spec.sizeExtra;
-    SetCreatingRecord(spec.kind, &r);
-    HWND window = CreateWindowExW(spec.exStyle, r.className, spec.title,
+    int w = r.area.right - r.area.left + shape.sizeExtra;
+    int h = r.area.bottom - r.area.top + shape.sizeExtra;
+    SetCreatingRecord(shape.kind, &r);
+    HWND window = CreateWindowExW(shape.exStyle, r.className, shape.title,
                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, r.area.left, r.area.top, w, h,
                                   Host().MainWindow(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(r.id)),
                                   Host().Instance(), nullptr);
-    SetCreatingRecord(spec.kind, nullptr);
+    SetCreatingRecord(shape.kind, nullptr);
     if (!window)
         return nullptr;
-    if (spec.detachIme && Host().ImeControl())
+    if (shape.detachIme && Host().ImeControl())
         ImmAssociateContext(window, nullptr);
     SetWindowSizeAgain(window, w, h);
     if (!r.enable)
         EnableWindow(window, FALSE);
-    if (spec.applyIf && !r.visible)
+    if (shape.applyIf && !r.visible)
         ShowWindow(window, SW_HIDE);
     return window;
 }

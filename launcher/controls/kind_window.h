@@ -6,7 +6,7 @@
 
 namespace shell {
 
-struct KindWindowSpec {
+struct KindWindowShape {
     int kind;
     WNDPROC proc;
     const wchar_t* title;
@@ -21,7 +21,7 @@ struct KindWindowSpec {
 
 // Registers the class, creates and places the window; the record's window is set by the kind's
 // WM_CREATE. NULL when the class or the window cannot be made.
-HWND CreateKindWindow(DispCtrlRecord& record, const KindWindowSpec& spec);
+HWND CreateKindWindow(DispCtrlRecord& record, const KindWindowShape& shape);
 
 // The record of a kind's window: the one being created during WM_CREATE, else the table's.
 DispCtrlRecord* KindRecord(HWND window, UINT message, int kind);

@@ -22,7 +22,7 @@ bool IsConversionLetter(wchar_t c)
     return wcschr(L"sSdiuxXc", c) != nullptr;
 }
 
-// Length of a conversion specification starting at text[i] == '%' (flags, width, precision and
+// Length of a printf conversion starting at text[i] == '%' (flags, width, precision and
 // a length modifier before the letter), or 0 when none follows.
 size_t ConversionLength(const std::wstring& text, size_t i)
 {

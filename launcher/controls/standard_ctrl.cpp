@@ -13,16 +13,16 @@
 namespace shell {
 namespace {
 
-HWND CreateChild(DispCtrlRecord& r, const ChildSpec& spec, int id)
+HWND CreateChild(DispCtrlRecord& r, const ChildShape& shape, int id)
 {
     int w = r.area.right - r.area.left + 1;
     int h = r.area.bottom - r.area.top + 1;
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(r.window, GWLP_HINSTANCE));
-    HWND child = CreateWindowExW(spec.exStyle, spec.className, spec.title, spec.style, r.client.left, r.client.top, w,
+    HWND child = CreateWindowExW(shape.exStyle, shape.className, shape.title, shape.style, r.client.left, r.client.top, w,
                                  h, r.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!child)
         return nullptr;
-    bool detach = spec.ime == ChildIme::Always || (spec.ime == ChildIme::WhenControlled && Host().ImeControl());
+    bool detach = shape.ime == ChildIme::Always || (shape.ime == ChildIme::WhenControlled && Host().ImeControl());
     if (detach)
         ImmAssociateContext(child, nullptr);
     SetWindowSizeAgain(child, w, h);
@@ -79,14 +79,14 @@ void ScrollUnderWheel(WPARAM wParam, LPARAM lParam)
         SendMessageW(under, WM_VSCROLL, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
 }
 
-bool CreateStandardCtrl(DispCtrlRecord& r, const WrapperSpec& wrapper, const ChildSpec& child,
+bool CreateStandardCtrl(DispCtrlRecord& r, const WrapperShape& wrapper, const ChildShape& child,
                         void (*setUp)(DispCtrlRecord&, StandardCtrlData&))
 {
-    KindWindowSpec spec{wrapper.kind, wrapper.proc, wrapper.title, wrapper.exStyle, nullptr, wrapper.sizeExtra};
-    spec.detachIme = wrapper.detachIme;
-    spec.applyIf = wrapper.applyIf;
-    spec.classRegistered = wrapper.classRegistered;
-    if (!CreateKindWindow(r, spec) || !r.window) {
+    KindWindowShape shape{wrapper.kind, wrapper.proc, wrapper.title, wrapper.exStyle, nullptr, wrapper.sizeExtra};
+    shape.detachIme = wrapper.detachIme;
+    shape.applyIf = wrapper.applyIf;
+    shape.classRegistered = wrapper.classRegistered;
+    if (!CreateKindWindow(r, shape) || !r.window) {
         r.data.reset();
         return false;
     }

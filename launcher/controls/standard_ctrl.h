@@ -23,7 +23,7 @@ StandardCtrlData* StandardData(const DispCtrlRecord& record);
 bool StandardFocusFlag(const DispCtrlRecord& record);
 void SetStandardFocusFlag(DispCtrlRecord& record, bool focus);
 
-struct WrapperSpec {
+struct WrapperShape {
     int kind;
     WNDPROC proc;
     const wchar_t* title;
@@ -36,7 +36,7 @@ struct WrapperSpec {
 
 enum class ChildIme { WhenControlled, Always, Never };
 
-struct ChildSpec {
+struct ChildShape {
     const wchar_t* className;
     const wchar_t* title;
     DWORD exStyle;
@@ -48,7 +48,7 @@ struct ChildSpec {
 // The two halves of Create: the wrapper (false when it cannot be made), then the child with its
 // font, the kind's set-up and the subclass (a wrapper without a child is still a control). A kind
 // with data of its own puts its StandardCtrlData-derived record into record.data first.
-bool CreateStandardCtrl(DispCtrlRecord& record, const WrapperSpec& wrapper, const ChildSpec& child,
+bool CreateStandardCtrl(DispCtrlRecord& record, const WrapperShape& wrapper, const ChildShape& child,
                         void (*setUp)(DispCtrlRecord& record, StandardCtrlData& data));
 void DestroyStandardCtrl(DispCtrlRecord& record);
 

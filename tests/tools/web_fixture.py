@@ -142,10 +142,10 @@ def make_origin_handler(fixture):
             return data
 
         def byte_range(self, size):
-            spec = self.headers.get("Range", "")
-            if not spec.startswith("bytes="):
+            ranges = self.headers.get("Range", "")
+            if not ranges.startswith("bytes="):
                 return None
-            first, _, last = spec[6:].partition("-")
+            first, _, last = ranges[6:].partition("-")
             try:
                 start = int(first)
                 end = int(last) if last else size - 1

@@ -12,6 +12,7 @@
 #include "download_list.h"
 #include "download_results.h"
 #include "machine_table.h"
+#include "download_test_waits.h"
 #include "script_engine.h"
 #include "test_support.h"
 #include "variables.h"
@@ -19,24 +20,14 @@
 
 namespace {
 
-// The download engine's waits as a test sets them: the state poll (2000) and the no-progress
-// limit (179000); every other wait keeps its length.
-DWORD g_pollPeriod = 2000;
-DWORD g_noProgressLimit = 179000;
-
-DWORD TestWaitLength(DWORD milliseconds)
-{
-    if (milliseconds == 2000)
-        return g_pollPeriod;
-    if (milliseconds == 179000)
-        return g_noProgressLimit;
-    return milliseconds;
-}
+using downloadtest::g_noProgressLimit;
+using downloadtest::g_pollPeriod;
+using downloadtest::TestWaitLength;
 
 
 using testsupport::WebFixture;
 
-struct Spec {
+struct ItemPlan {
     std::wstring url;
     const wchar_t* name;
     DWORD kind;
@@ -110,16 +101,16 @@ protected:
         DestroyWindow(window_);
     }
 
-    DownloadList* Make(const std::vector<Spec>& specs)
+    DownloadList* Make(const std::vector<ItemPlan>& plans)
     {
-        list_ = CreateDownloadList(static_cast<DWORD>(specs.size()));
+        list_ = CreateDownloadList(static_cast<DWORD>(plans.size()));
         list_->workFolder = CreateCountedString(dir_.path().c_str());
         list_->window = window_;
-        for (size_t i = 0; i < specs.size(); ++i) {
-            if (!specs[i].name)
+        for (size_t i = 0; i < plans.size(); ++i) {
+            if (!plans[i].name)
                 continue;  // an empty slot
-            DownloadItem* item = CreateDownloadItem(specs[i].url.c_str(), specs[i].name, specs[i].kind, 3);
-            wcscpy(item->folder, dir_.file(specs[i].name).c_str());
+            DownloadItem* item = CreateDownloadItem(plans[i].url.c_str(), plans[i].name, plans[i].kind, 3);
+            wcscpy(item->folder, dir_.file(plans[i].name).c_str());
             list_->items[i] = item;
         }
         return list_;

@@ -11,6 +11,7 @@
 #include "download_results.h"
 #include "download_worker.h"
 #include "machine_table.h"
+#include "download_test_waits.h"
 #include "script_engine.h"
 #include "test_support.h"
 #include "variables.h"
@@ -18,28 +19,12 @@
 
 namespace {
 
-// The download engine's waits as a test sets them: the state poll (2000) and the no-progress
-// limit (179000); every other wait keeps its length.
-DWORD g_pollPeriod = 2000;
-DWORD g_noProgressLimit = 179000;
-
-DWORD TestWaitLength(DWORD milliseconds)
-{
-    if (milliseconds == 2000)
-        return g_pollPeriod;
-    if (milliseconds == 179000)
-        return g_noProgressLimit;
-    return milliseconds;
-}
+using downloadtest::g_noProgressLimit;
+using downloadtest::g_pollPeriod;
+using downloadtest::TestWaitLength;
 
 
 using testsupport::WebFixture;
-
-void WriteUtf16(const std::wstring& path, const std::wstring& text)
-{
-    std::wstring data = L"\xFEFF" + text;
-    testsupport::WriteBytes(path, data.data(), data.size() * sizeof(wchar_t));
-}
 
 class DownloadWorkerTest : public ::testing::Test {
 protected:
@@ -61,7 +46,7 @@ protected:
         Set(L"SRC", testsupport::ProgramDir());
         Set(L"DL_CANCEL_EVENT", L"0");
         Set(L"INI", ini_);
-        WriteUtf16(ini_, L"[KELVOR]\r\nSCRIPT=MAIN\r\n");
+        testsupport::WriteUtf16(ini_, L"[KELVOR]\r\nSCRIPT=MAIN\r\n");
     }
     void TearDown() override
     {
@@ -75,13 +60,13 @@ protected:
         std::wstring value;
         return engine_.Variables().Lookup(name, value) ? value : L"<undefined>";
     }
-    DownloadList* Make(const std::vector<std::pair<std::wstring, const wchar_t*>>& specs, DWORD kind = 1)
+    DownloadList* Make(const std::vector<std::pair<std::wstring, const wchar_t*>>& plans, DWORD kind = 1)
     {
-        list_ = CreateDownloadList(static_cast<DWORD>(specs.size()));
+        list_ = CreateDownloadList(static_cast<DWORD>(plans.size()));
         list_->workFolder = CreateCountedString(dir_.path().c_str());
-        for (size_t i = 0; i < specs.size(); ++i) {
-            list_->items[i] = CreateDownloadItem(specs[i].first.c_str(), specs[i].second, kind, 3);
-            wcscpy(list_->items[i]->folder, dir_.file(specs[i].second).c_str());
+        for (size_t i = 0; i < plans.size(); ++i) {
+            list_->items[i] = CreateDownloadItem(plans[i].first.c_str(), plans[i].second, kind, 3);
+            wcscpy(list_->items[i]->folder, dir_.file(plans[i].second).c_str());
         }
         return list_;
     }
@@ -215,7 +200,7 @@ TEST_F(DownloadWorkerTest, ACancelDuringTheWaitEndsItSoon)
 
 TEST_F(DownloadWorkerTest, CaptureMode)
 {
-    WriteUtf16(ini_, L"[KELVOR]\r\nCAPTUREMODE=1\r\n");
+    testsupport::WriteUtf16(ini_, L"[KELVOR]\r\nCAPTUREMODE=1\r\n");
     Set(L"CAPTUREMODE", L"1");
     Make({{web_->Http(L"capture/none.zip"), L"None"}});
     Set(L"DL_CANCEL_EVENT", L"1");  // cancelled: DL_FAILED stays untouched in capture mode

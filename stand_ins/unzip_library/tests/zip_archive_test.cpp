@@ -10,7 +10,7 @@
 
 namespace {
 
-using ziptest::EntrySpec;
+using ziptest::EntryPlan;
 using ziptest::ZipWriter;
 
 struct NameCase {
@@ -128,11 +128,11 @@ TEST_F(UnzipLibraryTest, StoredAndDeflatedEntriesKeepTheirBytes)
 
 TEST_F(UnzipLibraryTest, NamesInUtf8AndTheDosCodePage)
 {
-    EntrySpec utf8;
+    EntryPlan utf8;
     utf8.name = "\xE6\x97\xA5\xE6\x9C\xAC/\xC3\xA9t\xC3\xA9.txt";  // 日本/été.txt
     utf8.data = "u";
     utf8.utf8 = true;
-    EntrySpec dos;
+    EntryPlan dos;
     dos.name = "M\x81nchen.txt";  // ü in code page 437
     dos.data = "d";
     ZipWriter archive;
@@ -149,7 +149,7 @@ TEST_F(UnzipLibraryTest, HostileArchivesWriteNothing)
         ZipWriter archive;
         int result;
     };
-    EntrySpec reparse;
+    EntryPlan reparse;
     reparse.name = "app/junction";
     reparse.externalAttributes = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
     Case cases[] = {
@@ -170,20 +170,20 @@ TEST_F(UnzipLibraryTest, HostileArchivesWriteNothing)
 
 TEST_F(UnzipLibraryTest, DamagedDataIsRefusedAndWhatWasWrittenRemoved)
 {
-    EntrySpec badCrc;
+    EntryPlan badCrc;
     badCrc.name = "app/b.bin";
     badCrc.data = std::string(5000, 'b');
     badCrc.wrongCrc = true;
-    EntrySpec longer;
+    EntryPlan longer;
     longer.name = "app/c.bin";
     longer.data = std::string(5000, 'c');
     longer.sizeError = 1;
-    EntrySpec shorter = longer;
+    EntryPlan shorter = longer;
     shorter.sizeError = -1;
-    EntrySpec storedShorter = shorter;
+    EntryPlan storedShorter = shorter;
     storedShorter.deflate = false;
-    const EntrySpec* cases[] = {&badCrc, &longer, &shorter, &storedShorter};
-    for (const EntrySpec* c : cases) {
+    const EntryPlan* cases[] = {&badCrc, &longer, &shorter, &storedShorter};
+    for (const EntryPlan* c : cases) {
         ZipWriter archive;
         archive.File("app/a.txt", "first").Add(*c);
         EXPECT_EQ(7, Extract(archive, target_)) << c->name << " " << c->sizeError;

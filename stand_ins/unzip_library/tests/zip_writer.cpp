@@ -36,7 +36,7 @@ std::string Deflate(const std::string& data)
 
 ZipWriter& ZipWriter::File(const std::string& name, const std::string& data, bool deflate)
 {
-    EntrySpec entry;
+    EntryPlan entry;
     entry.name = name;
     entry.data = data;
     entry.deflate = deflate;
@@ -45,7 +45,7 @@ ZipWriter& ZipWriter::File(const std::string& name, const std::string& data, boo
 
 ZipWriter& ZipWriter::Directory(const std::string& name)
 {
-    EntrySpec entry;
+    EntryPlan entry;
     entry.name = name;
     entry.deflate = false;
     entry.externalAttributes = FILE_ATTRIBUTE_DIRECTORY;
@@ -54,7 +54,7 @@ ZipWriter& ZipWriter::Directory(const std::string& name)
 
 ZipWriter& ZipWriter::UnixLink(const std::string& name, const std::string& target)
 {
-    EntrySpec entry;
+    EntryPlan entry;
     entry.name = name;
     entry.data = target;
     entry.deflate = false;
@@ -63,7 +63,7 @@ ZipWriter& ZipWriter::UnixLink(const std::string& name, const std::string& targe
     return Add(entry);
 }
 
-ZipWriter& ZipWriter::Add(const EntrySpec& entry)
+ZipWriter& ZipWriter::Add(const EntryPlan& entry)
 {
     entries_.push_back(entry);
     return *this;
@@ -72,7 +72,7 @@ ZipWriter& ZipWriter::Add(const EntrySpec& entry)
 std::string ZipWriter::Bytes() const
 {
     std::string out, directory;
-    for (const EntrySpec& e : entries_) {
+    for (const EntryPlan& e : entries_) {
         const std::string packed = e.deflate ? Deflate(e.data) : e.data;
         uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
         if (e.wrongCrc)

@@ -9,7 +9,7 @@
 
 namespace ziptest {
 
-struct EntrySpec {
+struct EntryPlan {
     std::string name;  // bytes as stored in the archive
     std::string data;
     bool deflate = true;
@@ -25,12 +25,12 @@ public:
     ZipWriter& File(const std::string& name, const std::string& data, bool deflate = true);
     ZipWriter& Directory(const std::string& name);
     ZipWriter& UnixLink(const std::string& name, const std::string& target);
-    ZipWriter& Add(const EntrySpec& entry);
+    ZipWriter& Add(const EntryPlan& entry);
     std::string Bytes() const;
     bool Write(const std::wstring& path) const;
 
 private:
-    std::vector<EntrySpec> entries_;
+    std::vector<EntryPlan> entries_;
 };
 
 }  // namespace ziptest
