@@ -15,17 +15,6 @@ constexpr DWORD kPollInterval = 1000;
 constexpr DWORD kAbortCheck = 20;
 constexpr ULONGLONG kUnknownSize = ~0ULL;
 
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-    ~Lock() { LeaveCriticalSection(&section_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    CRITICAL_SECTION& section_;
-};
-
 TransferOutcome Outcome(TransferEnd end, LONG error = 0, DWORD status = 0)
 {
     TransferOutcome outcome;
@@ -174,12 +163,10 @@ bool IsTransientWinInetError(DWORD error)
 HttpTransfer::HttpTransfer(HINTERNET session, const Login* serverLogin, const Login* proxyLogin, DWORD silenceLimit)
     : session_(session), serverLogin_(serverLogin), proxyLogin_(proxyLogin), silenceLimit_(silenceLimit)
 {
-    InitializeCriticalSection(&lock_);
 }
 
 HttpTransfer::~HttpTransfer()
 {
-    DeleteCriticalSection(&lock_);
 }
 
 bool HttpTransfer::Aborted() const
@@ -189,13 +176,13 @@ bool HttpTransfer::Aborted() const
 
 void HttpTransfer::Publish(HINTERNET request)
 {
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     current_ = request;
 }
 
 HINTERNET HttpTransfer::TakeCurrent()
 {
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     return std::exchange(current_, nullptr);
 }
 

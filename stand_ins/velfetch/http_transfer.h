@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "lock.h"
+
 namespace velfetch {
 
 struct Login {
@@ -53,7 +55,7 @@ private:
     const Login* serverLogin_;
     const Login* proxyLogin_;
     DWORD silenceLimit_;
-    CRITICAL_SECTION lock_;  // guards current_ between the transfer and Abort
+    lock::CriticalSection lock_;  // guards current_ between the transfer and Abort
     HINTERNET current_ = nullptr;
     volatile LONG aborted_ = 0;
 };

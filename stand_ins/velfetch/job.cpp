@@ -10,17 +10,6 @@ constexpr DWORD kRetryPause = 2000;  // after a transient error, before the next
 constexpr size_t kMaxPath = 259;
 constexpr ULONGLONG kUnknownSize = ~0ULL;
 
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-    ~Lock() { LeaveCriticalSection(&section_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    CRITICAL_SECTION& section_;
-};
-
 // A partial file beside the caller's file; long paths take the form that has no length limit.
 std::wstring PartPathFor(const std::wstring& localPath)
 {
@@ -44,8 +33,6 @@ HANDLE TransferSlot()
 Job::Job(HANDLE handle, HINTERNET session, DWORD silenceLimit)
     : handle_(handle), session_(session), silenceLimit_(silenceLimit)
 {
-    InitializeCriticalSection(&lock_);
-    InitializeCriticalSection(&transferLock_);
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
 
@@ -53,15 +40,13 @@ Job::~Job()
 {
     Stop();
     CloseHandle(stop_);
-    DeleteCriticalSection(&transferLock_);
-    DeleteCriticalSection(&lock_);
 }
 
 LONG Job::RegisterNotify(HWND window, UINT message, DWORD minimumInterval)
 {
     if (window && !IsWindow(window))
         return kBadArgument;
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     window_ = window;
     message_ = message;
     interval_ = minimumInterval;
@@ -72,7 +57,7 @@ LONG Job::SetNotifyFlags(DWORD flags)
 {
     if (flags & ~(kNotifyTransferred | kNotifyError | kNotifyDisable | kNotifyModification | kNotifyFileTransferred))
         return kBadArgument;
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     flags_ = flags;
     return 0;
 }
@@ -94,7 +79,7 @@ LONG Job::SetCredentials(const Credentials& credentials)
     login->target = credentials.target;
     login->user = credentials.user;
     login->password = credentials.password ? credentials.password : L"";
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     if (Running())
         return kWrongState;
     (credentials.target == kCredentialTargetProxy ? proxyLogin_ : serverLogin_) = std::move(login);
@@ -116,7 +101,7 @@ LONG Job::AddFiles(DWORD count, const FileInfo* files)
         slot.progress.total = kUnknownSize;
         added.push_back(std::move(slot));
     }
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     if (state_ != kSuspended)
         return kWrongState;
     files_.insert(files_.end(), added.begin(), added.end());
@@ -130,7 +115,7 @@ bool Job::Running() const
 
 LONG Job::Start()
 {
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     if (files_.empty() || IsFinal(state_) || state_ == kTransferred)
         return kWrongState;
     if (Running())
@@ -156,12 +141,12 @@ void Job::Work()
     for (;;) {
         size_t index;
         {
-            Lock lock(lock_);
+            lock::Guard hold(lock_);
             index = current_;
         }
         if (index >= files_.size()) {
             SetState(kTransferred);
-            Lock lock(lock_);
+            lock::Guard hold(lock_);
             Notify(kNotifyTransferred, false);
             return;
         }
@@ -180,7 +165,7 @@ bool Job::TransferOne(size_t index)
     {
         HttpTransfer transfer(session_, serverLogin_.get(), proxyLogin_.get(), silenceLimit_);
         {
-            Lock lock(transferLock_);
+            lock::Guard hold(transferLock_);
             transfer_ = &transfer;
         }
         if (WaitForSingleObject(stop_, 0) != WAIT_OBJECT_0)
@@ -189,16 +174,16 @@ bool Job::TransferOne(size_t index)
         else
             outcome.end = TransferEnd::Cancelled;
         {
-            Lock lock(transferLock_);
+            lock::Guard hold(transferLock_);
             transfer_ = nullptr;
         }
-        Lock lock(lock_);
+        lock::Guard hold(lock_);
         httpStatus_ = outcome.httpStatus;
     }
     ReleaseSemaphore(TransferSlot(), 1, nullptr);
     switch (outcome.end) {
     case TransferEnd::Done: {
-        Lock lock(lock_);
+        lock::Guard hold(lock_);
         files_[index].progress.completed = 1;
         files_[index].progress.total = files_[index].progress.received;
         ++current_;
@@ -209,14 +194,14 @@ bool Job::TransferOne(size_t index)
         return false;
     case TransferEnd::Failed: {
         SetState(kError, static_cast<DWORD>(outcome.error));
-        Lock lock(lock_);
+        lock::Guard hold(lock_);
         Notify(kNotifyError, false);
         return false;
     }
     case TransferEnd::Transient:
         SetState(kTransientError, static_cast<DWORD>(outcome.error));
         {
-            Lock lock(lock_);
+            lock::Guard hold(lock_);
             ++transientErrors_;
             Notify(kNotifyModification, false);
         }
@@ -241,7 +226,7 @@ bool Job::Pause(DWORD milliseconds)
 
 void Job::SetState(DWORD state, DWORD error)
 {
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     state_ = state;
     if (state == kError || state == kTransientError)
         error_ = error;
@@ -251,7 +236,7 @@ void Job::SetState(DWORD state, DWORD error)
 
 void Job::OnProgress(size_t index, ULONGLONG received, ULONGLONG total)
 {
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     FileProgress& progress = files_[index].progress;
     progress.received = received;
     progress.total = total;
@@ -277,7 +262,7 @@ LONG Job::ReadState(void* buffer, DWORD* size)
 {
     if (!size)
         return kBadArgument;
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     const DWORD needed = static_cast<DWORD>(sizeof(DownloadState) + files_.size() * sizeof(FileProgress));
     if (!buffer || *size < needed) {
         *size = needed;
@@ -310,7 +295,7 @@ LONG Job::ReadState(void* buffer, DWORD* size)
 LONG Job::Finish()
 {
     Stop();
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     if (IsFinal(state_))
         return kWrongState;
     bool all = true;
@@ -333,7 +318,7 @@ LONG Job::Finish()
 LONG Job::Cancel()
 {
     Stop();
-    Lock lock(lock_);
+    lock::Guard hold(lock_);
     if (IsFinal(state_))
         return kWrongState;
     DeleteParts();
@@ -352,12 +337,12 @@ void Job::Stop()
 {
     HANDLE thread;
     {
-        Lock lock(lock_);
+        lock::Guard hold(lock_);
         SetEvent(stop_);
         thread = std::exchange(thread_, nullptr);
     }
     {
-        Lock lock(transferLock_);
+        lock::Guard hold(transferLock_);
         if (transfer_)
             transfer_->Abort();
     }

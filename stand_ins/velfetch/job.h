@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lock.h"
 #include "http_transfer.h"
 #include "velfetch_api.h"
 
@@ -56,7 +57,7 @@ private:
     HANDLE handle_;
     HINTERNET session_;
     DWORD silenceLimit_;
-    mutable CRITICAL_SECTION lock_;
+    mutable lock::CriticalSection lock_;
     std::vector<FileSlot> files_;
     size_t current_ = 0;
     DWORD state_ = kSuspended;
@@ -73,7 +74,7 @@ private:
     std::unique_ptr<Login> proxyLogin_;
     HANDLE thread_ = nullptr;
     HANDLE stop_ = nullptr;  // manual-reset: set while the worker is asked to end
-    CRITICAL_SECTION transferLock_;     // guards transfer_ alone, so Stop never waits on lock_
+    lock::CriticalSection transferLock_;     // guards transfer_ alone, so Stop never waits on lock_
     HttpTransfer* transfer_ = nullptr;  // the transfer under way, for Stop
 };
 
