@@ -11,12 +11,15 @@ foreach(t gtest gtest_main gmock gmock_main)
 endforeach()
 include(GoogleTest)
 
-# add_wine_gtest(name SOURCES a.cpp ... LIBS lib ... [DEPENDS target ...] [RESOURCES x.rc ...] [SERIAL] [GUI])
+# add_wine_gtest(name SOURCES a.cpp ... LIBS lib ... [DEPENDS target ...] [RESOURCES x.rc ...] [SERIAL] [GUI]
+#                [LOCK name])
 #   One test program; every TEST becomes a ctest test run under Wine.
 #   SERIAL: its tests share machine state and run one at a time (RUN_SERIAL).
+#   LOCK: a named object of the prefix its tests share (RESOURCE_LOCK): tests holding the same
+#   lock never run at the same time; the rest run beside them.
 #   DEPENDS: targets (stand-ins, deliverables) that must be built before the tests run.
 function(add_wine_gtest name)
-  cmake_parse_arguments(T "SERIAL;GUI;NO_MAIN" "" "SOURCES;LIBS;DEPENDS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;GUI;NO_MAIN" "LOCK" "SOURCES;LIBS;DEPENDS;RESOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_RESOURCES})
   if(T_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest)
@@ -31,6 +34,9 @@ function(add_wine_gtest name)
   set(props TIMEOUT 300 PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  if(T_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
