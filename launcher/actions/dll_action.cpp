@@ -7,6 +7,7 @@
 
 #include "action_params.h"
 #include "debug_log.h"
+#include "downloaded_code.h"
 #include "script_engine.h"
 #include "variables.h"
 #include "win_handles.h"
@@ -150,7 +151,12 @@ DWORD_PTR DllSlotArgument(DllSlot& slot)
 void DoDLL(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring path = ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION"));
+    const std::wstring named = ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION"));
+    // A downloaded library is held from its check until it is loaded.
+    StartPlan plan = PlanStart(engine, L"DLL", named, L"", L".dll");
+    if (!plan.allowed)
+        return;
+    const std::wstring path = plan.path;
     const std::wstring functionName = keys.Raw(L"FUNC");
     const std::vector<std::wstring> values = keys.All(L"PARAMETER");
     win::UniqueModule library(LoadLibraryExW(path.c_str(), nullptr, 0));
@@ -158,6 +164,7 @@ void DoDLL(CScriptEngine& engine, const ActionCall& call)
         KVDebugLog(L"%ls is not found.", path.c_str());
         return;
     }
+    plan.held.reset();
     const FARPROC function = GetProcAddress(library.get(), "DriverFileInstaller");
     if (!function) {
         KVDebugLog(L"%ls's address not found.", functionName.c_str());

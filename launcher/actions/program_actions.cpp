@@ -8,6 +8,7 @@
 #include "action_params.h"
 #include "conditions.h"
 #include "debug_log.h"
+#include "downloaded_code.h"
 #include "exec_pipe.h"
 #include "keywords.h"
 #include "machine_table.h"
@@ -82,7 +83,7 @@ void OpenThroughPipe(CScriptEngine& engine, win::UniqueFile pipe, bool programMo
 }
 
 void OpenProgramThroughShell(CScriptEngine& engine, const std::wstring& path, const std::wstring& parameters,
-                             const std::wstring& directory)
+                             const std::wstring& directory, HeldFile& held)
 {
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
@@ -95,6 +96,7 @@ void OpenProgramThroughShell(CScriptEngine& engine, const std::wstring& path, co
     info.nShow = SW_SHOW;
     if (!ShellExecuteExW(&info))
         KVDebugLog(L"DoOpen: ShellExecuteExW(%ls) failed:%lu", path.c_str(), GetLastError());
+    held.reset();
     if (!info.hProcess) {
         SetExitCode(engine, 0);
         return;
@@ -166,11 +168,15 @@ std::wstring ApplProgramPath(CScriptEngine& engine, const ParameterSection& keys
 void RunAndWait(CScriptEngine& engine, const std::wstring& path, const std::wstring& commandLine,
                 const std::wstring& directory, const std::wstring& wait, HANDLE cancel)
 {
+    StartPlan plan = PlanStart(engine, L"APPL", path, L"", L".exe");
+    if (!plan.allowed)
+        return;
     win::UniqueHandle process;
-    if (commandLine.empty() || !StartProgram(commandLine, directory, process)) {
+    if (commandLine.empty() || !StartProgram(commandLine, directory, process, plan.checked ? plan.path : L"")) {
         KVDebugLog(L"DoAppl '\"%ls\"' is can't open.", path.c_str());
         return;
     }
+    plan.held.reset();
     SendToWindow(engine, WM_SCRIPT_PROGRESSPOS, cancel ? 0 : 1);
     if (_wcsicmp(wait.c_str(), L"NONE") == 0)
         return;
@@ -186,17 +192,25 @@ void RunAndWait(CScriptEngine& engine, const std::wstring& path, const std::wstr
 void DoOpen(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring path = engine.ExpandMacro(ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION")));
+    const std::wstring named =
+        engine.ExpandMacro(ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION")));
     const std::wstring parameters = keys.Expanded(L"OPTION");
     const std::wstring directory = keys.Expanded(L"CURRENTDIR");
     const bool programMode = IsProgramMode(parameters);
+    // A downloaded file is held from its check until the shell or the pipe's server has it.
+    StartPlan plan = PlanStart(engine, L"OPEN", named, directory, nullptr);
+    if (!plan.allowed) {
+        SetExitCode(engine, 1);
+        return;
+    }
+    const std::wstring& path = plan.path;
     win::UniqueFile pipe(OpenPipeWithRetries(engine, path));
     if (pipe) {
         OpenThroughPipe(engine, std::move(pipe), programMode, path, parameters, directory);
         return;
     }
     if (programMode) {
-        OpenProgramThroughShell(engine, path, parameters, directory);
+        OpenProgramThroughShell(engine, path, parameters, directory, plan.held);
         return;
     }
     const HINSTANCE result = ShellExecuteW(GetDesktopWindow(), L"open", path.c_str(), parameters.c_str(),

@@ -49,7 +49,8 @@ void TakeWaitResult(CScriptEngine& engine, HANDLE process, WaitEnd end)
     SetExitCode(engine, static_cast<int>(code));
 }
 
-bool StartProgram(const std::wstring& commandLine, const std::wstring& directory, win::UniqueHandle& process)
+bool StartProgram(const std::wstring& commandLine, const std::wstring& directory, win::UniqueHandle& process,
+                  const std::wstring& application)
 {
     std::wstring line = commandLine;  // CreateProcessW may write into its command line
     STARTUPINFOW startup = {};
@@ -57,7 +58,7 @@ bool StartProgram(const std::wstring& commandLine, const std::wstring& directory
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+    if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), &line[0], nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &startup, &info))
         return false;
     CloseHandle(info.hThread);

@@ -16,7 +16,9 @@ constexpr size_t kMaxCommandLineChars = 1023;
 std::wstring QuotedCommandLine(const std::wstring& path, const std::wstring& options, bool blankAlways);
 
 // CreateProcessW without inheritance, NORMAL_PRIORITY_CLASS, SW_SHOW; the thread handle is closed.
-bool StartProgram(const std::wstring& commandLine, const std::wstring& directory, win::UniqueHandle& process);
+// application, when given, is the full path of the program file that starts (no search).
+bool StartProgram(const std::wstring& commandLine, const std::wstring& directory, win::UniqueHandle& process,
+                  const std::wstring& application = std::wstring());
 
 enum class WaitEnd { Program, Cancel, Quit };
 // Waits for the process or the cancel event (when there is one) without time limit, but ends

@@ -11,6 +11,7 @@
 #include "download_records.h"
 #include "download_results.h"
 #include "download_worker.h"
+#include "downloaded_code.h"
 #include "engine_protocol.h"
 #include "file_actions.h"
 #include "ini_cache.h"
@@ -143,6 +144,31 @@ bool PromptForLogin(wchar_t* user, wchar_t* password)
     ConfirmProxyInfo(*engine);
     GetProxyLoginVariables(user, password);
     return true;
+}
+
+std::wstring FolderOf(const std::wstring& file)
+{
+    const size_t slash = file.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash);
+}
+
+// The folders of the engine's current list: its work folder, each item's folder, the folder of
+// its file and its extraction.
+std::vector<std::wstring> CurrentListFolders(CScriptEngine& engine)
+{
+    std::vector<std::wstring> folders;
+    const DownloadList* list = GetCurrentDownloadList(engine);
+    if (!list)
+        return folders;
+    folders.push_back(Text(list->workFolder));
+    for (DWORD i = 0; list->items && i < list->count; ++i) {
+        if (const DownloadItem* item = list->items[i]) {
+            folders.push_back(item->folder);
+            folders.push_back(FolderOf(Text(item->localPath)));
+            folders.push_back(Text(item->extractedFolder));
+        }
+    }
+    return folders;
 }
 
 bool FetchManageDocument(CScriptEngine& engine, const wchar_t* appId, const wchar_t* url)
@@ -306,16 +332,11 @@ bool DownloadLatestXml(CScriptEngine& engine, const std::wstring& url)
     return arrived;
 }
 
-std::wstring LowerCaseSchemeAndHost(const std::wstring& url)
+std::wstring LatestXmlAddress(const std::wstring& address)
 {
-    const size_t scheme = url.find(L"://");
-    const size_t hostStart = scheme == std::wstring::npos ? 0 : scheme + 3;
-    size_t hostEnd = url.find_first_of(L"/?#", hostStart);
-    if (hostEnd == std::wstring::npos)
-        hostEnd = url.size();
-    std::wstring result = url;
-    for (size_t i = 0; i < hostEnd; ++i)
-        result[i] = static_cast<wchar_t>(towlower(result[i]));
+    std::wstring result = address;
+    for (wchar_t& c : result)
+        c = static_cast<wchar_t>(towlower(c));
     return result;
 }
 
@@ -329,7 +350,7 @@ void DoStartLatestDl(CScriptEngine& engine, const ActionCall&)
     }
     variables.SetInt(L"NO_WEBCONECTED", 0);
     const std::wstring raw = engine.IniCache().GetString(variables.GetString(L"INI"), L"KELVOR", L"XML_URL");
-    const std::wstring url = LowerCaseSchemeAndHost(engine.ExpandMacro(raw));
+    const std::wstring url = LatestXmlAddress(engine.ExpandMacro(raw));
     if (url.empty()) {
         variables.SetInt(L"NO_WEBCONECTED", 1);
         return;
@@ -386,5 +407,6 @@ void RegisterDownloadActions()
     for (const auto& row : handlers)
         RegisterActionHandler(row.first, row.second);
     GetItemListHooks().fetchManageDocument = FetchManageDocument;
+    GetDownloadFolderHooks().listFolders = CurrentListFolders;
     GetProxyLoginRoutines() = {LoadStoredLogin, PromptForLogin};
 }

@@ -28,9 +28,9 @@ bool DownloadAppXml(CScriptEngine& engine, const wchar_t* appId, const wchar_t* 
 // LATEST_XML.PATH names it.
 bool DownloadLatestXml(CScriptEngine& engine, const std::wstring& url);
 
-// The address of the latest document as the launcher uses it: scheme and host in lower case, the
-// path as written (servers may tell its letter case apart).
-std::wstring LowerCaseSchemeAndHost(const std::wstring& url);
+// The address of the latest document as the launcher asks for it: the whole text in lower case,
+// character by character (the servers of the maker's media hold the documents under those names).
+std::wstring LatestXmlAddress(const std::wstring& address);
 
 // Registers UNZIPINSTALL, the download and item actions, and connects INITITEM to the download of
 // manage documents.

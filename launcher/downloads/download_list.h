@@ -30,3 +30,17 @@ void HoldDownloadList(DownloadList* list);
 void LetGoDownloadList(DownloadList* list);
 void ReleaseDownloadList(DownloadList* list);
 bool IsDownloadListHeld(const DownloadList* list);
+
+// One hold on a list for as long as the object lives.
+class DownloadListHold {
+public:
+    DownloadListHold() = default;
+    explicit DownloadListHold(DownloadList* list) : list_(list) { HoldDownloadList(list_); }
+    ~DownloadListHold() { LetGoDownloadList(list_); }
+    DownloadListHold(const DownloadListHold&) = delete;
+    DownloadListHold& operator=(const DownloadListHold&) = delete;
+    DownloadList* get() const { return list_; }
+
+private:
+    DownloadList* list_ = nullptr;
+};

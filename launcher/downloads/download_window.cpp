@@ -1,6 +1,7 @@
 // The window keeps copies of what it shows: the bundle's strings are valid only for the request.
-// The list stays the engine's; the worker holds it while it runs. Progress arrives as posted
-// notifications from the download threads, so the display always runs on the interface thread.
+// The list stays the engine's; the window and the worker each hold it while they read it (a
+// builder may replace the engine's list before the script closes the window). Progress arrives
+// as posted notifications from the download threads, so the display runs on the interface thread.
 #include "download_window.h"
 
 #include <commctrl.h>
@@ -31,6 +32,7 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr SIZE kDefaultSize = {478, 160};  // the layout's extent, for a medium without the image
 constexpr int kCaptureWaits = 5;
 constexpr DWORD kCaptureWait = 1000;
+constexpr int kFontDpi = 96;  // the point sizes are taken at 96 dots per inch, whatever the screen
 
 struct Box {
     int x, y, width, height;
@@ -88,6 +90,9 @@ struct DownloadDialog {
     Font normal, bold;
     std::wstring texts[5];
     int controlIdBase = 0;
+    // The window reads the list until it is gone (its close, a late notification), also after the
+    // worker let go and a builder replaced the engine's list.
+    std::unique_ptr<DownloadListHold> hold;
     DownloadList* list = nullptr;
     bool rtl = false;
     SIZE size = kDefaultSize;
@@ -123,7 +128,7 @@ HFONT MakeFont(int points, int weight)
         face = face.substr(0, 31);
     BOOL smoothing = FALSE;
     SystemParametersInfoW(SPI_GETFONTSMOOTHING, 0, &smoothing, 0);
-    return CreateFontW(-(points * 96 / 72), 0, 0, 0, weight, FALSE, FALSE, FALSE, Host().Charset(), OUT_DEFAULT_PRECIS,
+    return CreateFontW(-MulDiv(points, kFontDpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE, Host().Charset(), OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, smoothing ? ANTIALIASED_QUALITY : DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
@@ -404,6 +409,7 @@ bool CreateDownloadDialog(const wchar_t* bundle, DownloadList* list, HWND mainWi
     InitCommonControlsEx(&controls);
     auto dialog = std::make_unique<DownloadDialog>();
     DownloadDialog& d = *dialog;
+    d.hold = std::make_unique<DownloadListHold>(list);
     d.list = list;
     d.controlIdBase = controlIdBase;
     wchar_t user[kProxyUserChars], password[kProxyPasswordChars];

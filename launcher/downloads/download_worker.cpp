@@ -6,7 +6,6 @@
 #include "download_engine.h"
 #include "download_list.h"
 #include "download_results.h"
-#include "launcher_ini.h"
 #include "machine_table.h"
 #include "macro_expand.h"
 #include "script_engine.h"
@@ -98,15 +97,6 @@ bool IsCaptureMode()
     return GetVariableMacroInt(L"CAPTUREMODE") != 0;
 }
 
-void SetDownloadFailed()
-{
-    wchar_t value[32] = {};
-    const std::wstring ini = GetVariableMacroChar(L"INI");
-    KV4GetPrivateProfileString(L"KELVOR", L"CAPTUREMODE", value, 32, ini.c_str());
-    if (wcstoul(value, nullptr, 0) == 0)
-        SetVariableMacroInt(L"DL_FAILED", 1);
-}
-
 void GetProxyLoginVariables(wchar_t* user, wchar_t* password)
 {
     const std::wstring uid = GetVariableMacroChar(L"PXUID");
@@ -162,8 +152,7 @@ void RunDownloadWorker(DownloadList* list)
         const DownloadItem* unfinished = FirstUnfinished(*list);
         if (!unfinished)
             break;
-        KVDebugLog(L"DownloadWorkerThread: %ls %ls", TextOf(unfinished->name).c_str(),
-                   DownloadResultText(unfinished->result).c_str());
+        KVDebugLog(DownloadResultText(unfinished->result).c_str());
         if (DownloadRunCancelled() || !PauseBeforeNextRun() || runs == kMaxRuns) {
             SetDownloadFailed();
             break;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "download_records.h"
+#include "downloaded_code.h"  // SetDownloadFailed
 
 // The proxy login routines of the login actions: both fill the two buffers (user 514, password
 // 257 characters). load reads the stored login; prompt asks the user and is false when refused.
@@ -29,8 +30,6 @@ DWORD DownloadAppXmlQuiet(DownloadList* list);
 // when the last result was 0.
 bool DownloadLatestXmlQuiet(DownloadList* list);
 
-// DL_FAILED = 1 unless [KELVOR] CAPTUREMODE of the launcher INI is set.
-void SetDownloadFailed();
 bool IsCaptureMode();
 // PXUID and PXPSD into the buffers, cut to their room.
 void GetProxyLoginVariables(wchar_t* user, wchar_t* password);

@@ -3,13 +3,12 @@
 #include "unzip_install.h"
 
 #include "action_params.h"
-#include "code_trust.h"
 #include "debug_log.h"
 #include "download_records.h"
 #include "download_results.h"
 #include "download_worker.h"
+#include "downloaded_code.h"
 #include "file_actions.h"
-#include "ini_cache.h"
 #include "script_engine.h"
 #include "started_program.h"
 #include "unzip_package.h"
@@ -68,36 +67,15 @@ DownloadItem* ExtractApplication(CScriptEngine& engine, const std::wstring& appI
     return nullptr;
 }
 
-// The launcher INI: the file of the variable INI, else the one the engine was started with.
-std::wstring LauncherIni(CScriptEngine& engine)
-{
-    const std::wstring ini = engine.Variables().GetString(L"INI");
-    return ini.empty() ? engine.IniPath() : ini;
-}
-
-// The pins of [KELVOR] PUBLISHER_SHA256, each value expanded (a medium may keep them in a file of
-// its own and name it with an INI reference).
-std::vector<PublisherPin> PinnedPublishers(CScriptEngine& engine)
-{
-    ValueList values;
-    engine.IniCache().GetValues(LauncherIni(engine), L"KELVOR", L"PUBLISHER_SHA256", values);
-    for (std::wstring& value : values)
-        value = engine.ExpandMacro(value);
-    return ParsePublisherPins(values);
-}
-
 // Downloaded code runs only when the pinned publisher signed it. A refused package goes away
 // with its extraction, and its item fails like a broken download.
 bool CheckDownloadedProgram(CScriptEngine& engine, DownloadItem& item, const std::wstring& base,
-                            const std::wstring& program, win::UniqueFile& held)
+                            const std::wstring& program, HeldFile& held)
 {
-    const TrustVerdict verdict = OpenVerifiedProgram(program, PinnedPublishers(engine), held);
-    if (verdict == TrustVerdict::Trusted)
+    if (CheckDownloadedFile(engine, L"UNZIPINSTALL", program, held))
         return true;
-    KVDebugLog(L"UNZIPINSTALL: %ls is not started: %ls", program.c_str(), TrustVerdictText(verdict));
     DoDeleteFolder(base);
     item.result = kDownloadJobError;
-    SetDownloadFailed();
     return false;
 }
 
@@ -121,12 +99,16 @@ void DoUnzipInstall(CScriptEngine& engine, const ActionCall& call)
         engine.Variables().SetString(pathVariable, folder);
     RunLetSection(engine, call, keys.Raw(L"PARAMETER"));
     SetExitCode(engine, 1);
-    const std::wstring program = folder + L"\\" + file;
-    const std::wstring commandLine = QuotedCommandLine(program, options, true);
-    win::UniqueFile held;  // open from the check until the program has started
+    const std::wstring named = folder + L"\\" + file;
+    const std::wstring commandLine = QuotedCommandLine(named, options, true);
+    // The file the command line names, started by the full path that was checked.
+    std::wstring program = LocateStartedFile(named, L"", L".exe");
+    if (program.empty())
+        program = named;
+    HeldFile held;  // open from the check until the program has started
     win::UniqueHandle process;
     if (commandLine.empty() || !CheckDownloadedProgram(engine, *item, base, program, held) ||
-        !StartProgram(commandLine, directory, process))
+        !StartProgram(commandLine, directory, process, program))
         return;
     held.reset();
     TakeWaitResult(engine, process.get(), WaitForProgram(engine, process.get(), nullptr));

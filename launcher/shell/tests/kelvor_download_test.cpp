@@ -366,13 +366,12 @@ TEST_F(KelvorDownload, VessariDownloadAfterAnEarlierCancel)
 TEST_F(KelvorDownload, TheLatestDiscDocumentReplacesTheProductVariablesAndAFailedOneKeepsThem)
 {
     const std::string newer = CdDocument(Narrow(web_->Http(L"")), "Newer Printer");
-    ASSERT_TRUE(web_->Put(L"Latest/CDC.xml", newer));
+    ASSERT_TRUE(web_->Put(L"latest/cdc.xml", newer));
     const std::vector<std::wstring> names = {L"PRODUCTNAME", L"NO_WEBCONECTED", L"LATEST_XML.PATH", L"BEFORE"};
     const std::wstring procedures = L"[MAIN]\nLATEST_PROC=\n[LATEST_PROC]\nINITIALIZE=LATEST\n"
                                     L"[LATEST]\nLET=KEEP\nSTARTLATESTDL=1\nLET=RECORDED\nEND=END\n"
                                     L"[KEEP]\n%BEFORE%=%PRODUCTNAME%\n";
-    // The scheme in capitals: only scheme and host are made lower case, the path stays as written
-    // (the server tells "Latest/CDC.xml" from "latest/cdc.xml").
+    // Written in mixed case, asked for in lower case: the whole address, path included.
     latestUrl_ = L"HTTP://" + web_->Http(L"").substr(7) + L"Latest/CDC.xml";
     RecordingMedium fetched;
     WriteMedium(fetched, procedures, names);
@@ -381,6 +380,13 @@ TEST_F(KelvorDownload, TheLatestDiscDocumentReplacesTheProductVariablesAndAFaile
     EXPECT_EQ(L"Newer Printer", fetched.Value(L"PRODUCTNAME"));
     EXPECT_EQ(L"0", fetched.Value(L"NO_WEBCONECTED"));
     EXPECT_EQ(fetched.file(L"LATEST_XML\\LATEST_XML.xml"), fetched.Value(L"LATEST_XML.PATH"));
+    int lower = 0, asWritten = 0;
+    for (const std::string& line : web_->Requests()) {
+        lower += line.find("GET\t/latest/cdc.xml\t") == 0;
+        asWritten += line.find("/Latest/CDC.xml") != std::string::npos;
+    }
+    EXPECT_EQ(1, lower);
+    EXPECT_EQ(0, asWritten);
 
     latestUrl_ = web_->Http(L"Latest/missing.xml");
     RecordingMedium failed;
@@ -393,8 +399,8 @@ TEST_F(KelvorDownload, TheLatestDiscDocumentReplacesTheProductVariablesAndAFaile
 
 TEST_F(KelvorDownload, TheProxysLoginComesFromThePromptAndTheDownloadIsTriedAgain)
 {
-    ASSERT_TRUE(web_->Put(L"Latest/CDC.xml", CdDocument(Narrow(web_->Http(L"")), "Proxied Printer")));
-    latestUrl_ = web_->Http(L"Latest/CDC.xml");
+    ASSERT_TRUE(web_->Put(L"proxied/cdc.xml", CdDocument(Narrow(web_->Http(L"")), "Proxied Printer")));
+    latestUrl_ = web_->Http(L"proxied/cdc.xml");
     testsupport::UseProxy(web_->ProxyServer());  // Kelvor.exe takes the proxy from its environment
     const std::vector<std::wstring> names = {L"PRODUCTNAME", L"NO_WEBCONECTED", L"PXUID"};
     RecordingMedium medium;
@@ -416,8 +422,8 @@ TEST_F(KelvorDownload, TheProxysLoginComesFromThePromptAndTheDownloadIsTriedAgai
     EXPECT_EQ(web_->proxyUser(), medium.Value(L"PXUID"));
     int refused = 0, passed = 0;
     for (const std::string& line : web_->Requests()) {
-        refused += line.find("/Latest/CDC.xml\t\tproxy-refused\t407") != std::string::npos;
-        passed += line.find("GET\t/Latest/CDC.xml\t\tproxy\t200") != std::string::npos;
+        refused += line.find("/proxied/cdc.xml\t\tproxy-refused\t407") != std::string::npos;
+        passed += line.find("GET\t/proxied/cdc.xml\t\tproxy\t200") != std::string::npos;
     }
     EXPECT_GE(refused, 2);
     EXPECT_EQ(1, passed);

@@ -1,5 +1,5 @@
 // The check of downloaded code: signed by the pinned publisher or refused, on a handle that keeps
-// the checked file from changing until the program has started.
+// the checked file, and the folders on its path, from changing until the program has started.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,23 +58,29 @@ TEST_F(CodeTrustTest, OnlyThePinnedPublishersIntactProgramPasses)
         {"missing", folder_->file(L"missing.exe"), {publisher}, TrustVerdict::CannotOpen},
     };
     for (const Case& c : cases) {
-        win::UniqueFile held;
-        EXPECT_EQ(c.verdict, OpenVerifiedProgram(c.program, Pins(c.pins), held)) << c.label;
+        HeldFile held;
+        EXPECT_EQ(c.verdict, OpenVerifiedFile(c.program, Pins(c.pins), held)) << c.label;
         EXPECT_EQ(c.verdict == TrustVerdict::Trusted, static_cast<bool>(held)) << c.label;
     }
 }
 
-TEST_F(CodeTrustTest, TheHeldFileCannotChangeButStarts)
+TEST_F(CodeTrustTest, TheHeldFileAndItsFoldersCannotChangeButItStarts)
 {
-    const std::wstring program = folder_->file(L"held.exe");
+    const std::wstring outer = folder_->file(L"outer"), inner = outer + L"\\inner";
+    ASSERT_TRUE(CreateDirectoryW(outer.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(inner.c_str(), nullptr));
+    const std::wstring program = inner + L"\\held.exe";
     ASSERT_TRUE(CopyFileW(fixtures_.signedProgram.c_str(), program.c_str(), FALSE));
-    win::UniqueFile held;
-    ASSERT_EQ(TrustVerdict::Trusted, OpenVerifiedProgram(program, Pins({fixtures_.publisherThumbprint}), held));
+    HeldFile held;
+    ASSERT_EQ(TrustVerdict::Trusted, OpenVerifiedFile(program, Pins({fixtures_.publisherThumbprint}), held));
     HANDLE writer = CreateFileW(program.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(INVALID_HANDLE_VALUE, writer);
     EXPECT_FALSE(MoveFileW(program.c_str(), folder_->file(L"moved.exe").c_str()));
     EXPECT_FALSE(DeleteFileW(program.c_str()));
+    // Another file cannot take its place through a folder on its path either.
+    for (const std::wstring& folder : {inner, outer})
+        EXPECT_FALSE(MoveFileW(folder.c_str(), (folder + L".moved").c_str())) << folder;
     std::wstring command = L"\"" + program + L"\" exit 7";
     STARTUPINFOW startup{sizeof(startup)};
     PROCESS_INFORMATION process{};
@@ -86,6 +92,7 @@ TEST_F(CodeTrustTest, TheHeldFileCannotChangeButStarts)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_EQ(7u, code);
+    EXPECT_TRUE(MoveFileW(outer.c_str(), (outer + L".moved").c_str())) << "let go once the program started";
 }
 
 TEST(PublisherPins, ThumbprintsAsWritten)

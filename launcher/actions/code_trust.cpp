@@ -95,6 +95,37 @@ TrustVerdict Verify(const std::wstring& path, HANDLE file, const std::vector<Pub
     return verdict;
 }
 
+// Length of the volume root of a full path ("C:\\" or "\\\\server\\share\\"); 0 when it has none.
+size_t RootLength(const std::wstring& path)
+{
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
+        return 3;
+    if (path.compare(0, 2, L"\\\\") != 0)
+        return 0;
+    const size_t server = path.find(L'\\', 2);
+    const size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
+    return share == std::wstring::npos ? 0 : share + 1;
+}
+
+// Opens every folder between the volume root and the file for reading without delete sharing:
+// renaming or deleting a folder needs delete access, which is refused while these stay open.
+bool HoldFolders(const std::wstring& path, std::vector<win::UniqueFile>& folders)
+{
+    const size_t root = RootLength(path);
+    if (root == 0)
+        return false;
+    for (size_t end = path.rfind(L'\\'); end != std::wstring::npos && end >= root;
+         end = path.rfind(L'\\', end - 1)) {
+        const std::wstring folder = path.substr(0, end);
+        win::UniqueFile handle(CreateFileW(folder.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!handle)
+            return false;
+        folders.push_back(std::move(handle));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<PublisherPin> ParsePublisherPins(const std::vector<std::wstring>& values)
@@ -127,19 +158,28 @@ const wchar_t* TrustVerdictText(TrustVerdict verdict)
     return L"";
 }
 
-TrustVerdict OpenVerifiedProgram(const std::wstring& path, const std::vector<PublisherPin>& pins, win::UniqueFile& held)
+void HeldFile::reset()
+{
+    file_.reset();
+    folders_.clear();
+}
+
+TrustVerdict OpenVerifiedFile(const std::wstring& path, const std::vector<PublisherPin>& pins, HeldFile& held)
 {
     held.reset();
     if (pins.empty())
         return TrustVerdict::NoPin;
-    // Shared for reading only: while the handle is open nobody can change, rename or delete it.
-    win::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
+    HeldFile checked;
+    if (!HoldFolders(path, checked.folders_))
         return TrustVerdict::CannotOpen;
-    const TrustVerdict verdict = Verify(path, file.get(), pins);
+    // Shared for reading only: while the handle is open nobody can change, rename or delete it.
+    checked.file_.reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!checked.file_)
+        return TrustVerdict::CannotOpen;
+    const TrustVerdict verdict = Verify(path, checked.file_.get(), pins);
     if (verdict == TrustVerdict::Trusted)
-        held = std::move(file);
+        held = std::move(checked);
     return verdict;
 }
 
