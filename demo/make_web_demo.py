@@ -30,14 +30,18 @@ def disc_document(base):
             + apps + "</app_list></CDConst>\n")
 
 
+def megabytes(size):
+    """The package's size in whole megabytes, rounded up: what the software screen shows of it."""
+    return (size + (1 << 20) - 1) >> 20
+
+
 def manage_document(url, size):
     systems = "".join("<cover_os><arch>%d</arch><os_ver>%s</os_ver><lower>0.0</lower></cover_os>" % (arch, version)
                       for arch in (0, 1) for version in ("5.1", "6.1", "10.0"))
-    # Slow enough for the download window's progress to be seen.
     return ("<manage_inf><record_set num=\"1\"><record id=\"0\"><target_set><target><model_set><model>all</model>"
             "</model_set></target></target_set><cover_os_set>%s</cover_os_set><download_set><download id=\"full\">"
-            "<url priority=\"0\">%s</url><size>%d</size><capacity>12</capacity></download></download_set>"
-            "</record></record_set></manage_inf>\n" % (systems, url, size))
+            "<url priority=\"0\">%s</url><size>%d</size><capacity>%d</capacity></download></download_set>"
+            "</record></record_set></manage_inf>\n" % (systems, url, size, megabytes(size)))
 
 
 def package(folder, program):
@@ -65,6 +69,7 @@ def main():
     for _, folder, manage in APPS:
         zipped = package(folder, program)
         write(os.path.join(web_root, "packages", folder + ".zip"), zipped)
+        # Slow enough for the download window's progress to be seen.
         url = "{HTTP}/packages/%s.zip?slow=400000" % folder
         write(os.path.join(web_root, "manage", manage), manage_document(url, len(zipped)).encode())
     ini = "[PUBLISHER]\r\nSHA256=%s\r\n" % thumbprint

@@ -157,6 +157,12 @@ void ReleaseDownloadList(DownloadList* list)
 
 bool IsDownloadListHeld(const DownloadList* list)
 {
+    return DownloadListHolds(list) > 0;
+}
+
+int DownloadListHolds(const DownloadList* list)
+{
     Locked locked;
-    return HoldTable().count(list) != 0;
+    const auto it = HoldTable().find(list);
+    return it == HoldTable().end() ? 0 : it->second.count;
 }

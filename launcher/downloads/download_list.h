@@ -30,6 +30,8 @@ void HoldDownloadList(DownloadList* list);
 void LetGoDownloadList(DownloadList* list);
 void ReleaseDownloadList(DownloadList* list);
 bool IsDownloadListHeld(const DownloadList* list);
+// How many runs and windows hold the list now.
+int DownloadListHolds(const DownloadList* list);
 
 // One hold on a list for as long as the object lives.
 class DownloadListHold {

@@ -159,8 +159,9 @@ void CreateChildren(DownloadDialog& d)
                          d.normal.get());
     d.remaining = MakeChild(d, L"STATIC", MessageKey(L"KVM1712"), staticStyle, WS_EX_TRANSPARENT | rtlReading,
                             IDC_DOWNLOAD_REMAINING, l.remaining, d.normal.get());
-    d.title = MakeChild(d, L"STATIC", d.texts[1], staticStyle, WS_EX_TRANSPARENT | rtlReading, IDC_DOWNLOAD_TITLE,
-                        l.title, d.normal.get());
+    // Of the statics the three lower ones read right to left; the title is left as its text reads.
+    d.title = MakeChild(d, L"STATIC", d.texts[1], staticStyle, WS_EX_TRANSPARENT | (d.rtl ? 0 : WS_EX_RIGHT),
+                        IDC_DOWNLOAD_TITLE, l.title, d.normal.get());
     d.headline = MakeChild(d, L"STATIC", MessageKey(L"KVM1711"), staticStyle | WS_TABSTOP,
                            WS_EX_TRANSPARENT | rtlReading, IDC_DOWNLOAD_HEADLINE, l.headline, d.bold.get());
     d.animation = MakeChild(d, ANIMATE_CLASSW, L"", ACS_TRANSPARENT, WS_EX_TRANSPARENT, IDC_DOWNLOAD_ANIMATION,

@@ -2,8 +2,11 @@
 
 #include "action_params.h"
 #include "debug_log.h"
+#include "download_results.h"
+#include "downloaded_code.h"
 #include "file_actions.h"
 #include "macro_expand.h"
+#include "package_entries.h"
 #include "path_helpers.h"
 #include "win_handles.h"
 
@@ -20,6 +23,24 @@ std::wstring TextOf(const CountedString* text)
 bool IsDotEntry(const wchar_t* name)
 {
     return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+}
+
+// The launcher's own look at the entry names before the library sees the package: a package with
+// an entry that would land outside its folder is a failed download and goes away.
+bool EntriesStayInside(DownloadItem& item, const std::wstring& package, const std::wstring& target,
+                       win::UniqueFile& held)
+{
+    const PackageCheck check = CheckPackageEntries(package, target, held);
+    if (check.verdict == PackageVerdict::Safe)
+        return true;
+    KVDebugLog(L"UNZIPINSTALL: %ls is refused: %ls", package.c_str(), PackageCheckText(check).c_str());
+    held.reset();
+    if (!DeleteFileW(package.c_str()))
+        KVDebugLog(L"UnzipDownloadedItem: DeleteFileW(%ls) failed:%lu", package.c_str(), GetLastError());
+    item.result = kDownloadJobError;
+    item.unzipResult = kUnzipNoPackage;
+    SetDownloadFailed();
+    return false;
 }
 
 }  // namespace
@@ -106,6 +127,9 @@ DWORD UnzipDownloadedItem(const UnzipLibrary& holder, DownloadList& list, DWORD 
     const std::wstring package = TextOf(item.localPath);
     if (package.empty() || !ExistsFileInPattern(package))
         return kUnzipNoPackage;
+    win::UniqueFile held;  // the package as checked, until the library has read it
+    if (!EntriesStayInside(item, package, base + L"\\" + TextOf(item.name), held))
+        return item.unzipResult;
     std::wstring target;
     const DWORD made = CreateUnzipFolder(base, item, target);
     if (made != 0) {
@@ -116,6 +140,7 @@ DWORD UnzipDownloadedItem(const UnzipLibrary& holder, DownloadList& list, DWORD 
     PostMessageW(list.window, kUnzipStarting, 0, static_cast<LPARAM>(index));
     const int outcome = holder.unzip(package.c_str(), target.c_str(), kUnzipFlags);
     PostMessageW(list.window, kUnzipFinished, 0, static_cast<LPARAM>(index));
+    held.reset();
     if (outcome != 0) {
         KVDebugLog(L"UnzipDownloadedItem: UnZip(%ls) failed:%d", package.c_str(), outcome);
         item.unzipResult = kUnzipNoPackage;

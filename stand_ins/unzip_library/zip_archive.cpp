@@ -114,6 +114,27 @@ std::wstring ParentOf(const std::wstring& relative)
     return slash == std::wstring::npos ? std::wstring() : relative.substr(0, slash);
 }
 
+void TakeNameAsWritten(Entry& entry)
+{
+    entry.relative = entry.name;
+    std::replace(entry.relative.begin(), entry.relative.end(), L'/', L'\\');
+    entry.directory = !entry.relative.empty() && entry.relative.back() == L'\\';
+    if (entry.directory)
+        entry.relative.pop_back();
+}
+
+bool IsAbsolute(const std::wstring& relative)
+{
+    return (!relative.empty() && relative[0] == L'\\') || (relative.size() >= 2 && relative[1] == L':');
+}
+
+// Every folder on the way to the path, made as a library that trusts its packages makes them.
+void MakeFoldersAsWritten(const std::wstring& path)
+{
+    for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
+        CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+}
+
 void RemoveWritten(const std::vector<std::wstring>& written)
 {
     for (auto it = written.rbegin(); it != written.rend(); ++it)
@@ -162,7 +183,7 @@ bool Archive::ReadAt(uint64_t offset, void* buffer, DWORD size) const
            read == size;
 }
 
-Result Archive::Open(const wchar_t* path)
+Result Archive::Open(const wchar_t* path, bool checkNames)
 {
     file_ = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file_ == INVALID_HANDLE_VALUE)
@@ -171,11 +192,11 @@ Result Archive::Open(const wchar_t* path)
     if (!GetFileSizeEx(file_, &size))
         return Result::CannotRead;
     fileSize_ = static_cast<uint64_t>(size.QuadPart);
-    return ReadDirectory();
+    return ReadDirectory(checkNames);
 }
 
 // The end record is searched backwards over the longest possible comment.
-Result Archive::ReadDirectory()
+Result Archive::ReadDirectory(bool checkNames)
 {
     if (fileSize_ < kEndSize)
         return Result::NotAnArchive;
@@ -224,7 +245,9 @@ Result Archive::ReadDirectory()
         if (rawName.find('\0') != std::string::npos)
             return Result::UnsafeName;
         entry.name = Decode(rawName, (entry.flags & kFlagUtf8) != 0);
-        if (entry.link || !SafeRelativePath(entry.name, entry.relative, entry.directory))
+        if (!checkNames)
+            TakeNameAsWritten(entry);
+        else if (entry.link || !SafeRelativePath(entry.name, entry.relative, entry.directory))
             return Result::UnsafeName;
         if (entry.compressedSize == 0xFFFFFFFF || entry.size == 0xFFFFFFFF || entry.localHeaderOffset == 0xFFFFFFFF)
             return Result::Unsupported;
@@ -333,33 +356,40 @@ Result Archive::Inflate(const Entry& entry, uint64_t offset, EntryWriter& writer
     }
 }
 
-Result ExtractAll(const wchar_t* archivePath, const wchar_t* targetFolder, std::vector<std::wstring>* written)
+Result ExtractAll(const wchar_t* archivePath, const wchar_t* targetFolder, std::vector<std::wstring>* written,
+                  bool checkNames)
 {
     if (!archivePath || !targetFolder || !*targetFolder)
         return Result::BadArguments;
     Archive archive;
-    const Result opened = archive.Open(archivePath);
+    const Result opened = archive.Open(archivePath, checkNames);
     if (opened != Result::Ok)
         return opened;
     std::wstring target(targetFolder);
     while (!target.empty() && (target.back() == L'\\' || target.back() == L'/'))
         target.pop_back();
     for (const Entry& entry : archive.Entries())
-        if (target.size() + 1 + entry.relative.size() > kMaxPathChars)
+        if (checkNames && target.size() + 1 + entry.relative.size() > kMaxPathChars)
             return Result::UnsafeName;
     std::vector<std::wstring> made;
     if (!CreateDirectoryW(target.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return Result::CannotWrite;
     Result result = Result::Ok;
     for (const Entry& entry : archive.Entries()) {
-        const std::wstring folder = entry.directory ? entry.relative : ParentOf(entry.relative);
-        if (!folder.empty() && !MakeFolders(target, folder, &made)) {
-            result = Result::CannotWrite;
-            break;
+        std::wstring path;
+        if (checkNames) {
+            const std::wstring folder = entry.directory ? entry.relative : ParentOf(entry.relative);
+            if (!folder.empty() && !MakeFolders(target, folder, &made)) {
+                result = Result::CannotWrite;
+                break;
+            }
+            path = target + L"\\" + entry.relative;
+        } else {
+            path = IsAbsolute(entry.relative) ? entry.relative : target + L"\\" + entry.relative;
+            MakeFoldersAsWritten(entry.directory ? path + L"\\" : path);
         }
         if (entry.directory)
             continue;
-        const std::wstring path = target + L"\\" + entry.relative;
         made.push_back(path);
         result = archive.Extract(entry, path);
         if (result != Result::Ok)

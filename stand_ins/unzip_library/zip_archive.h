@@ -49,13 +49,15 @@ public:
     Archive& operator=(const Archive&) = delete;
     ~Archive();
 
-    Result Open(const wchar_t* path);
+    // Without the name check the names are taken as written (the form of a library that trusts
+    // its packages): relative names below the target, absolute ones where they point.
+    Result Open(const wchar_t* path, bool checkNames = true);
     const std::vector<Entry>& Entries() const { return entries_; }
     // Writes one file entry to the path (which must not exist yet or is replaced).
     Result Extract(const Entry& entry, const std::wstring& path) const;
 
 private:
-    Result ReadDirectory();
+    Result ReadDirectory(bool checkNames);
     bool ReadAt(uint64_t offset, void* buffer, DWORD size) const;
     Result DataOffset(const Entry& entry, uint64_t& offset) const;
     Result Copy(const Entry& entry, uint64_t offset, EntryWriter& writer) const;
@@ -68,6 +70,8 @@ private:
 
 // Extracts every entry below the target folder, which is created when missing. Nothing is written
 // unless every name is safe; on a later failure the files written so far are removed again.
-Result ExtractAll(const wchar_t* archivePath, const wchar_t* targetFolder, std::vector<std::wstring>* written);
+// Without the name check every entry goes where its name points.
+Result ExtractAll(const wchar_t* archivePath, const wchar_t* targetFolder, std::vector<std::wstring>* written,
+                  bool checkNames = true);
 
 }  // namespace zip

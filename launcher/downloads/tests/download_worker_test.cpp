@@ -12,6 +12,7 @@
 #include "download_worker.h"
 #include "machine_table.h"
 #include "download_test_waits.h"
+#include "engine_fixture.h"
 #include "script_engine.h"
 #include "test_support.h"
 #include "variables.h"
@@ -142,9 +143,16 @@ TEST_F(DownloadWorkerTest, FiveRunsThenFailed)
     g_connectionCalls = 0;
     machine_->internetGetConnectedState = AlwaysConnected;
     Make({{web_->Http(L"never/there.zip"), L"Never"}});
+    enginetest::LogCapture log;
     RunDownloadWorker(list_);
     EXPECT_EQ(L"1", Var(L"DL_FAILED"));
     EXPECT_EQ(5, g_connectionCalls);
+    // The state text of the item left, alone on its line after the time stamp, once per run.
+    const std::wstring text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find(L">80000009\r\n"); at != std::wstring::npos; at = text.find(L">80000009\r\n", at + 1))
+        ++lines;
+    EXPECT_EQ(5u, lines) << text;
     EXPECT_EQ(kDownloadNoLibrary, list_->items[0]->result);
     EXPECT_EQ(L"Never", Var(L"DL_LIST.PLIST0.APID"));  // the list is written whatever the results
 }

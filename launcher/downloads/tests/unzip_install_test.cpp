@@ -155,4 +155,49 @@ TEST_F(UnzipInstallTest, ProgramsNotSignedByThePinnedPublisherNeverRun)
     }
 }
 
+// The launcher itself refuses a package whose entries would leave their folder: the library it is
+// given here extracts whatever the names say.
+TEST_F(UnzipInstallTest, PackagesWithEntriesOutsideTheirFolderNeverReachTheLibrary)
+{
+    ASSERT_TRUE(SetEnvironmentVariableW(L"UNZIP_STANDIN_NAMES", L"unchecked"));
+    const std::wstring outside = dir_.file(L"outside.txt");  // beside the work folder
+    std::string absolute(outside.begin(), outside.end());
+    for (char& c : absolute)
+        c = c == '\\' ? '/' : c;
+    const struct {
+        const char* label;
+        std::string entry;
+    } cases[] = {
+        {"parent", "../../../outside.txt"},
+        {"deeper", "Top/../../../../outside.txt"},
+        {"drive", absolute},
+        {"root", absolute.substr(2)},
+    };
+    const std::string program = testsupport::ReadBytes(fixtures_.signedProgram);
+    const std::wstring zip = work_ + L"\\APP_DL.zip";
+    for (const auto& c : cases) {
+        enginetest::LogCapture log;
+        DownloadedPackage();
+        ASSERT_TRUE(ziptest::ZipWriter().File("Top/setup.exe", program).File(c.entry, "escaped").Write(zip));
+        Set(L"DL_FAILED", L"0");
+        Set(L"EXITCODE", L"unchanged");
+        Run(kUnzipScript);
+        EXPECT_FALSE(FileExists(outside)) << c.label;
+        EXPECT_EQ(Var(L"EXITCODE"), L"unchanged") << c.label;
+        EXPECT_TRUE(log.Contains(L"UNZIPINSTALL: " + zip + L" is refused: the entry \"")) << c.label << "\n" << log.Text();
+        EXPECT_TRUE(log.Contains(L"Failed to Unzip APP_DL")) << c.label;
+        EXPECT_EQ(Var(L"DL_FAILED"), L"1") << c.label;
+        EXPECT_FALSE(FileExists(zip)) << c.label << ": the refused package is deleted";
+        EXPECT_FALSE(FolderExists(work_ + L"\\APP_DL\\APP_DL")) << c.label << ": nothing was extracted";
+        DownloadList* list = GetCurrentDownloadList(engine_);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->items[1]->result, kDownloadJobError) << c.label;
+        DeleteFileW(outside.c_str());
+    }
+    DownloadedPackage();
+    Run(kUnzipScript);
+    EXPECT_EQ(Var(L"EXITCODE"), L"3") << "an ordinary package still runs";
+    SetEnvironmentVariableW(L"UNZIP_STANDIN_NAMES", nullptr);
+}
+
 }  // namespace

@@ -481,10 +481,11 @@ void ClickRow(HWND list, int row)
     SendMessageW(list, WM_NULL, 0, 0);
 }
 
-std::wstring RowText(HWND list, int row)
+std::wstring RowText(HWND list, int row, int column = 0)
 {
     wchar_t text[256] = {};
     LVITEMW item{};
+    item.iSubItem = column;
     item.pszText = text;
     item.cchTextMax = 255;
     SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
@@ -626,6 +627,16 @@ TEST_F(KelvorDownloadInProcess, TheDemoMediumDownloadsItsTwoApplicationsFromTheW
     EXPECT_EQ(3, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));  // the manual of the medium, two from the web
     EXPECT_EQ(L"User manual", RowText(list, 0));
     EXPECT_EQ(L"Photo Print (from the web)", RowText(list, 1));
+    // The web items show the size of the package the server holds, in whole megabytes rounded up.
+    const struct {
+        int row;
+        const wchar_t* package;
+    } webItems[] = {{1, L"PhotoPrint.zip"}, {2, L"LabelEditor.zip"}};
+    for (const auto& item : webItems) {
+        const size_t bytes = testsupport::ReadBytes(web_->root() + L"\\packages\\" + item.package).size();
+        ASSERT_GT(bytes, 0u) << item.package;
+        EXPECT_EQ(std::to_wstring((bytes + (1 << 20) - 1) >> 20) + L" MB", RowText(list, item.row, 1)) << item.package;
+    }
     Sleep(500);
     testsupport::ScreenCapture::WindowArea(main).SaveBmp(testsupport::JoinPath(testsupport::ProgramDir(), L"demo_web.bmp"));
 

@@ -168,6 +168,24 @@ TEST_F(UnzipLibraryTest, HostileArchivesWriteNothing)
     }
 }
 
+// A library that trusts its packages, as the launcher may be given one: every entry goes where its
+// name points.
+TEST_F(UnzipLibraryTest, WithoutTheNameCheckEntriesGoWhereTheirNamesPoint)
+{
+    ASSERT_TRUE(SetEnvironmentVariableW(L"UNZIP_STANDIN_NAMES", L"unchecked"));
+    const std::wstring absolute = dir_.file(L"absolute.txt");
+    std::string named(absolute.begin(), absolute.end());
+    ZipWriter archive;
+    archive.File("app/a.txt", "a").File("../parent.txt", "p").File("app/../../deeper.txt", "d").File(named, "x");
+    const int result = Extract(archive, target_);
+    SetEnvironmentVariableW(L"UNZIP_STANDIN_NAMES", nullptr);
+    ASSERT_EQ(0, result);
+    EXPECT_EQ("a", Read(L"app\\a.txt"));
+    EXPECT_EQ("p", testsupport::ReadBytes(dir_.file(L"parent.txt")));
+    EXPECT_EQ("d", testsupport::ReadBytes(dir_.file(L"deeper.txt")));
+    EXPECT_EQ("x", testsupport::ReadBytes(absolute));
+}
+
 TEST_F(UnzipLibraryTest, DamagedDataIsRefusedAndWhatWasWrittenRemoved)
 {
     EntryPlan badCrc;

@@ -32,6 +32,19 @@ std::string Deflate(const std::string& data)
     return out;
 }
 
+// The Info-ZIP Unicode Path field: version 1, the CRC of the header's own name, the UTF-8 name.
+std::string UnicodePathField(const std::string& headerName, const std::string& path)
+{
+    std::string field;
+    if (path.empty())
+        return field;
+    Put16(field, 0x7075);
+    Put16(field, static_cast<uint32_t>(5 + path.size()));
+    field.push_back(1);
+    Put32(field, crc32(0, reinterpret_cast<const Bytef*>(headerName.data()), static_cast<uInt>(headerName.size())));
+    return field + path;
+}
+
 }  // namespace
 
 ZipWriter& ZipWriter::File(const std::string& name, const std::string& data, bool deflate)
@@ -81,6 +94,9 @@ std::string ZipWriter::Bytes() const
         const uint16_t flags = e.utf8 ? 0x0800 : 0;
         const uint16_t method = e.deflate ? 8 : 0;
         const uint32_t offset = static_cast<uint32_t>(out.size());
+        const std::string localName = e.localName.empty() ? e.name : e.localName;
+        const std::string localExtra = UnicodePathField(localName, e.unicodePath);
+        const std::string extra = UnicodePathField(e.name, e.unicodePath);
         Put32(out, 0x04034b50);
         Put16(out, 20);
         Put16(out, flags);
@@ -89,9 +105,9 @@ std::string ZipWriter::Bytes() const
         Put32(out, crc);
         Put32(out, static_cast<uint32_t>(packed.size()));
         Put32(out, size);
-        Put16(out, static_cast<uint32_t>(e.name.size()));
-        Put16(out, 0);
-        out += e.name;
+        Put16(out, static_cast<uint32_t>(localName.size()));
+        Put16(out, static_cast<uint32_t>(localExtra.size()));
+        out += localName + localExtra;
         out += packed;
 
         Put32(directory, 0x02014b50);
@@ -104,13 +120,13 @@ std::string ZipWriter::Bytes() const
         Put32(directory, static_cast<uint32_t>(packed.size()));
         Put32(directory, size);
         Put16(directory, static_cast<uint32_t>(e.name.size()));
-        Put16(directory, 0);  // extra
+        Put16(directory, static_cast<uint32_t>(extra.size()));
         Put16(directory, 0);  // comment
         Put16(directory, 0);  // disk
         Put16(directory, 0);  // internal attributes
         Put32(directory, e.externalAttributes);
         Put32(directory, offset);
-        directory += e.name;
+        directory += e.name + extra;
     }
     const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
     out += directory;

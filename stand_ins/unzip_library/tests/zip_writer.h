@@ -18,6 +18,8 @@ struct EntryPlan {
     uint32_t externalAttributes = 0;  // Unix mode in the high word for host 3
     bool wrongCrc = false;            // stores a CRC that does not match the data
     int32_t sizeError = 0;            // added to the uncompressed size written in the headers
+    std::string localName;            // the local header's name when it differs from the directory's
+    std::string unicodePath;          // a Unicode Path extra field (UTF-8) in both headers
 };
 
 class ZipWriter {
