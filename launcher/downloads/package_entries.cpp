@@ -7,31 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "zip_format.h"
+
 namespace {
 
-constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr uint32_t kCentralSignature = 0x02014b50;
-constexpr uint32_t kLocalSignature = 0x04034b50;
-constexpr DWORD kEndSize = 22;
-constexpr DWORD kCentralSize = 46;
-constexpr DWORD kLocalSize = 30;
-constexpr DWORD kMaxComment = 0xFFFF;
+using namespace zipformat;
+
 constexpr DWORD kMaxDirectory = 64 << 20;  // far beyond any package of the maker
-constexpr uint16_t kFlagUtf8 = 0x0800;
 constexpr uint16_t kUnicodePathField = 0x7075;
-constexpr uint8_t kHostUnix = 3;
-constexpr uint32_t kUnixTypeMask = 0170000;
-constexpr uint32_t kUnixLink = 0120000;
-
-uint16_t U16(const BYTE* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t U32(const BYTE* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 class PackageFile {
 public:
@@ -142,15 +125,6 @@ bool AreSafe(const HeaderNames& names, const std::wstring& target, PackageCheck&
     return true;
 }
 
-// A link may point anywhere: the entries written after it would follow it.
-bool IsLink(const BYTE* central)
-{
-    const uint8_t host = static_cast<uint8_t>(U16(central + 4) >> 8);
-    const uint32_t external = U32(central + 38);
-    return (host == kHostUnix && ((external >> 16) & kUnixTypeMask) == kUnixLink) ||
-           (external & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 // The names of the local header the directory entry points to; false when there is none.
 bool LocalNames(const PackageFile& file, uint32_t offset, HeaderNames& names)
 {
@@ -188,7 +162,7 @@ PackageVerdict CheckDirectory(const PackageFile& file, const BYTE* end, const st
         HeaderNames local;
         if (!LocalNames(file, U32(h + 42), local))
             return PackageVerdict::Unreadable;
-        if (IsLink(h)) {
+        if (IsLinkEntry(h)) {  // the entries written after a link would follow it
             check.verdict = PackageVerdict::UnsafeEntry;
             check.entry = Decoded(central.name, central.utf8 ? CP_UTF8 : 437);
             return check.verdict;

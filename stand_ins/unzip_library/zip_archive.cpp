@@ -8,28 +8,18 @@
 #include <cwctype>
 #include <memory>
 
+#include "zip_format.h"
+
 namespace zip {
 namespace {
 
-constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr uint32_t kCentralSignature = 0x02014b50;
-constexpr uint32_t kLocalSignature = 0x04034b50;
-constexpr DWORD kEndSize = 22;
-constexpr DWORD kCentralSize = 46;
-constexpr DWORD kLocalSize = 30;
-constexpr DWORD kMaxComment = 0xFFFF;
-constexpr uint16_t kFlagEncrypted = 0x0001;
-constexpr uint16_t kFlagUtf8 = 0x0800;
+using namespace zipformat;
+
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
-constexpr uint8_t kHostUnix = 3;
-constexpr uint32_t kUnixTypeMask = 0170000;
-constexpr uint32_t kUnixLink = 0120000;
 constexpr size_t kMaxPathChars = 259;
 constexpr DWORD kChunk = 64 * 1024;
 
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 std::wstring Decode(const std::string& bytes, bool utf8)
 {
@@ -237,10 +227,7 @@ Result Archive::ReadDirectory(bool checkNames)
         entry.compressedSize = U32(h + 20);
         entry.size = U32(h + 24);
         entry.localHeaderOffset = U32(h + 42);
-        const uint32_t external = U32(h + 38);
-        const uint8_t host = static_cast<uint8_t>(U16(h + 4) >> 8);
-        entry.link = (host == kHostUnix && ((external >> 16) & kUnixTypeMask) == kUnixLink) ||
-                     (external & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entry.link = IsLinkEntry(h);
         const std::string rawName(reinterpret_cast<const char*>(h + kCentralSize), nameLength);
         if (rawName.find('\0') != std::string::npos)
             return Result::UnsafeName;
