@@ -35,50 +35,12 @@ constexpr UINT kRunTask = WM_APP + 7;
 
 // What the download window asks of the launcher, answered by the test: the engine's expansion
 // and an image table; nothing of a screen.
-class TestHost : public shell::ControlHost {
+class TestHost : public shell::DetachedControlHost {
 public:
-    HINSTANCE Instance() const override { return GetModuleHandleW(nullptr); }
-    HWND MainWindow() const override { return nullptr; }
     shell::CImageRCCtrl* Images() const override { return &images_; }
-    HCURSOR HandCursor() const override { return nullptr; }
-    bool ImeControl() const override { return false; }
-    BYTE Charset() const override { return DEFAULT_CHARSET; }
     std::wstring Expand(const std::wstring& text) const override { return GetScriptEngine()->ExpandMacro(text); }
-    int NextClassNumber() override { return classes_++; }
-    void ResetTimerIds() override {}
-    shell::DispCtrlRecord* FindByWindow(HWND) override { return nullptr; }
-    void PaintBackground(const shell::DispCtrlRecord&, HDC) override {}
-    int KeyDown(WPARAM) override { return 0; }
-    int KeyUp(WPARAM) override { return 0; }
-    void ClearFocusMarks() override {}
-    void SetFocusMark(HWND) override {}
-    void FocusCheckedRadio(shell::DispCtrlRecord*) override {}
-    void ReleaseRadioGroup(shell::DispCtrlRecord&) override {}
-    void ReleasePushedButtons() override {}
-    shell::DispCtrlRecord* FindNextOfKind(shell::DispCtrlRecord*, int) override { return nullptr; }
-    shell::DispCtrlRecord* FindByChild(HWND) override { return nullptr; }
-    void ClearStandardFocus(const shell::DispCtrlRecord*) override {}
-    void SetStandardCtrlPresent(bool) override {}
-    void MarkDestroying(HWND) override {}
-    bool IsDestroying(HWND) override { return false; }
-    void RememberFocusWindow(HWND) override {}
-    void ForgetFocusWindow(HWND) override {}
-    void SetSharedFolder(const std::wstring&) override {}
-    bool RichEdit20() const override { return true; }
-    int NextChildId() override { return 4100; }
-    int NextTimerId() override { return 1; }
-    int CurrentTimerId() const override { return 1; }
-    int MessageBox(UINT, HWND, const std::wstring&, const std::wstring&) override { return IDCANCEL; }
-    std::wstring ReadIniKey(const wchar_t*, const wchar_t*, const wchar_t*, size_t) override { return {}; }
-    std::wstring VarText(const wchar_t*) override { return {}; }
-    int VarInt(const wchar_t*) override { return 0; }
-    void SetVarInt(const wchar_t*, int) override {}
-    void PostEvent(const wchar_t*, const wchar_t*) override {}
 
     mutable shell::CImageRCCtrl images_;
-
-private:
-    int classes_ = 900;
 };
 
 // The interface thread: a message loop with a stand-in main window; work runs on it in turn.
@@ -365,8 +327,14 @@ TEST_F(DownloadWindowTest, CloseAltF4AndAltSpaceAreSwallowed)
     Press({VK_MENU, VK_SPACE});
     for (const WPARAM command : {SC_CLOSE, SC_KEYMENU, SC_MINIMIZE})
         PostMessageW(window, WM_SYSCOMMAND, command, 0);
-    EXPECT_EQ(0, ui_->Run([] { return 0; })) << "no menu loop holds the window's thread";
-    Sleep(200);  // input that the system delivers late
+    // The keys arrive in order: a Space on the Cancel button, pressed last, shows that the others
+    // reached the window too.
+    EXPECT_EQ(0, ui_->Run([=] {
+        SetFocus(GetDlgItem(window, IDC_DOWNLOAD_CANCEL));
+        return 0;
+    })) << "no menu loop holds the window's thread";
+    Press({VK_SPACE});
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return engine_.Variables().GetString(L"DL_CANCEL_EVENT") == L"1"; }, 3000));
     EXPECT_EQ(0, ui_->Run([] { return 0; }));
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(IsWindowVisible(window));
