@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <string>
 #include <vector>
 #include "machine_table.h"
@@ -406,6 +407,7 @@ TEST(RebootResume, ProtectedFolderRefusesWhatIsNoFolderBelowItsBase)
 struct RerunCase {
     const char* name;
     bool elevated;
+    int under;             // the special folder the copy lies below
     const wchar_t* owner;  // of the rerun folder, which an earlier run left
     bool registered;
 };
@@ -434,9 +436,10 @@ TEST_P(RerunCopy, KeptWhereItsUserCanWriteAndOthersCannot)
     machine_->registerRunOnce = Register;
     machine_->isElevated = c.elevated ? +[] { return true; } : +[] { return false; };
     const RerunPlace place = RerunFolder(c.elevated);
+    ASSERT_EQ(GetSpecialFolderPath(c.under), place.base) << c.name;
     ASSERT_FALSE(place.folder.empty());
     ASSERT_TRUE(CreateDirectoryTree(place.folder));
-    wcscpy(Shell().sourceFolder, L"D:\\");
+    wcscpy(shell::Shell().sourceFolder, L"D:\\");
     EXPECT_EQ(c.registered, SetRunOnceRerun()) << c.name;
     EXPECT_EQ(c.elevated, !Owners::asked.empty()) << c.name;
     ASSERT_EQ(c.registered ? 1u : 0u, commands.size()) << c.name;
@@ -456,9 +459,10 @@ TEST_P(RerunCopy, KeptWhereItsUserCanWriteAndOthersCannot)
 
 INSTANTIATE_TEST_SUITE_P(
     Launchers, RerunCopy,
-    ::testing::Values(RerunCase{"not_elevated", false, kSomeUser, true},
-                      RerunCase{"elevated", true, kAdministrators, true},
-                      RerunCase{"elevated_in_a_folder_someone_else_owns", true, kSomeUser, false}),
+    ::testing::Values(RerunCase{"not_elevated", false, CSIDL_LOCAL_APPDATA, kSomeUser, true},
+                      RerunCase{"elevated", true, CSIDL_COMMON_APPDATA, kAdministrators, true},
+                      RerunCase{"elevated_in_a_folder_someone_else_owns", true, CSIDL_COMMON_APPDATA, kSomeUser,
+                                false}),
     [](const ::testing::TestParamInfo<RerunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

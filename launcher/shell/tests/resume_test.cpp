@@ -58,12 +58,7 @@ protected:
         Restart::runOnce.clear();
         machine_->initiateSystemShutdown = Restart::Shutdown;
         machine_->registerRunOnce = Restart::RunOnce;
-        // Wine keeps no owners (it reports the prefix user for every file): the launcher's rerun
-        // folder, which earlier runs in this prefix left, is taken as the administrators' it is.
-        machine_->fileOwner = [](const wchar_t*, std::wstring& sid) {
-            sid = L"S-1-5-32-544";
-            return true;
-        };
+        machine_->fileOwner = AdministratorsOwnEveryFile;
         shell::SourceVolume volume;
         shell::GetSourceVolumeInfo(medium_.path(), volume);
         label_ = volume.label;
