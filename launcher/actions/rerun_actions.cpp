@@ -74,7 +74,7 @@ void DoSaveRerun(CScriptEngine& engine, const ActionCall& call)
         KVDebugLog(L"DONOT_SAVERERUN");
         return;
     }
-    if (!resume::SaveRecord(HKEY_LOCAL_MACHINE, resume::RecordKey(resume::kRecordKeyPath, file), file, saved,
+    if (!resume::SaveRecord(resume::RecordRoot(), resume::RecordKey(resume::kRecordKeyPath, file), file, saved,
                             start.procedure)) {
         KVDebugLog(L"SAVERERUN: the record of %ls could not be kept; it will not be resumed.", file.c_str());
         return;
@@ -87,5 +87,5 @@ void DoDeleteRerun(CScriptEngine& engine, const ActionCall& call)
     const ParameterSection keys(engine, call);
     const std::wstring file = keys.Expanded(L"FILE");
     DeleteFileW(file.c_str());
-    resume::DeleteRecordOf(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath, file);
+    resume::DeleteRecordOf(resume::RecordRoot(), resume::kRecordKeyPath, file);
 }

@@ -2,6 +2,7 @@
 #include <wincrypt.h>
 #include <algorithm>
 #include <cwctype>
+#include "machine_table.h"
 #include "win_handles.h"
 
 namespace resume {
@@ -93,6 +94,11 @@ bool ReadText(HKEY key, const wchar_t* name, std::wstring& text)
 }
 
 }  // namespace
+
+HKEY RecordRoot()
+{
+    return Machine().isElevated() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
 
 std::wstring RecordKey(const std::wstring& recordsKey, const std::wstring& file)
 {

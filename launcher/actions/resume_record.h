@@ -12,9 +12,15 @@
 
 namespace resume {
 
-// Where the records lie below HKEY_LOCAL_MACHINE in the product: one key per rerun file
-// (RecordKey), so that the pending resume of one medium survives the runs of another.
+// Where the records lie below their root key in the product: one key per rerun file (RecordKey),
+// so that the pending resume of one medium survives the runs of another.
 constexpr wchar_t kRecordKeyPath[] = L"SOFTWARE\\BRIVANE\\KELVOR4\\ResumeRecord";
+
+// The root of this launcher's records. An elevated launcher keeps them, and trusts them only,
+// where administrators alone can write (HKEY_LOCAL_MACHINE); a launcher without administrator
+// rights cannot write there and keeps them in the user's own place (HKEY_CURRENT_USER), which is
+// as far as it trusts anything after a restart anyway.
+HKEY RecordRoot();
 
 using Digest = std::array<BYTE, 32>;
 using Entries = std::vector<std::pair<std::wstring, std::wstring>>;

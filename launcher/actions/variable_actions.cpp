@@ -23,7 +23,21 @@ std::wstring StripEnds(const std::wstring& key)
     return key.size() >= 2 ? key.substr(1, key.size() - 2) : std::wstring();
 }
 
-// Calls lineFn(key, values) for every line of the parameter section, values expanded once.
+// The line's values, each expanded once; false when an expansion failed (it is logged), so that
+// the line sets nothing.
+bool ExpandLineValues(CScriptEngine& engine, const IniLine& line, ValueList& values)
+{
+    values.clear();
+    for (const std::wstring& value : line.values) {
+        values.emplace_back();
+        if (!engine.ExpandMacro(value, values.back()))
+            return false;
+    }
+    return true;
+}
+
+// Calls lineFn(key, values) for every line of the parameter section, values expanded once; a line
+// whose values cannot be expanded is skipped.
 template <typename LineFn>
 void ForEachParameterLine(CScriptEngine& engine, const ActionCall& call, LineFn lineFn)
 {
@@ -31,12 +45,10 @@ void ForEachParameterLine(CScriptEngine& engine, const ActionCall& call, LineFn 
     if (!engine.IniCache().GetSection(call.file, call.argument, lines))
         return;
     for (const IniLine& line : lines) {
-        if (IsBlankKey(line))
-            continue;
-        std::wstring key;
         ValueList values;
-        ReadActionLine(engine.Expansion(), key, values, line);
-        if (!lineFn(key, values))
+        if (IsBlankKey(line) || !ExpandLineValues(engine, line, values))
+            continue;
+        if (!lineFn(line.key, values))
             break;
     }
 }

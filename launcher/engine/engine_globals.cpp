@@ -12,7 +12,7 @@ namespace {
 constexpr DWORD kInvalidArgument = 0x80070057;
 constexpr DWORD kInsufficientBuffer = 0x8007007A;
 constexpr DWORD kNoEngine = 0x80004003;
-constexpr DWORD kNoMemory = 0x8007000E;
+constexpr DWORD kNoMemory = kExpansionNoMemory;
 
 }  // namespace
 
@@ -42,13 +42,24 @@ const wchar_t* OrEmpty(const wchar_t* text)
     return text ? text : L"";
 }
 
+// The expansion through the one engine, without a log line of its own: each wrapper writes its own.
+DWORD ExpandWithEngine(CScriptEngine& engine, const wchar_t* source, std::wstring& text)
+{
+    return MacroExpander(engine.Variables(), engine.IniCache()).Expand(OrEmpty(source), text);
+}
+
 }  // namespace
 
 DWORD MacroExpand(wchar_t* destination, const wchar_t* source, size_t destinationSize)
 {
     CScriptEngine* engine = GetScriptEngine();
-    const DWORD code = engine ? BoundedCopy(destination, destinationSize, engine->ExpandMacro(OrEmpty(source)))
-                              : kNoEngine;
+    DWORD code = kNoEngine;
+    if (engine) {
+        std::wstring text;
+        const DWORD expanded = ExpandWithEngine(*engine, source, text);
+        const DWORD copied = BoundedCopy(destination, destinationSize, text);  // empty after a failure
+        code = expanded ? expanded : copied;
+    }
     if (code != 0)
         KVDebugLog(L"MacroExpand failed:%08x:%ls", static_cast<unsigned>(code), OrEmpty(source));
     return code;
@@ -58,10 +69,14 @@ DWORD MacroExpandEx(wchar_t** out, const wchar_t* source)
 {
     CScriptEngine* engine = GetScriptEngine();
     DWORD code = kNoEngine;
-    if (out && engine) {
-        *out = HeapCopy(engine->ExpandMacro(OrEmpty(source)));
-        code = *out ? 0 : kNoMemory;
-    } else if (!out) {
+    if (out) {
+        *out = nullptr;
+        std::wstring text;
+        if (engine && (code = ExpandWithEngine(*engine, source, text)) == 0) {
+            *out = HeapCopy(text);
+            code = *out ? 0 : kNoMemory;
+        }
+    } else {
         code = kInvalidArgument;
     }
     if (code != 0)
@@ -73,12 +88,15 @@ DWORD MacroExpandEx(const wchar_t* source, ExpandedText* record)
 {
     CScriptEngine* engine = GetScriptEngine();
     DWORD code = kNoEngine;
-    if (record && engine) {
-        const std::wstring text = engine->ExpandMacro(OrEmpty(source));
-        record->buffer = HeapCopy(text);
-        record->length = record->buffer ? static_cast<DWORD>(text.size() + 1) : 0;
-        code = record->buffer ? 0 : kNoMemory;
-    } else if (!record) {
+    if (record) {
+        *record = ExpandedText{nullptr, 0};
+        std::wstring text;
+        if (engine && (code = ExpandWithEngine(*engine, source, text)) == 0) {
+            record->buffer = HeapCopy(text);
+            record->length = record->buffer ? static_cast<DWORD>(text.size() + 1) : 0;
+            code = record->buffer ? 0 : kNoMemory;
+        }
+    } else {
         code = kInvalidArgument;
     }
     if (code != 0)

@@ -1,7 +1,10 @@
 // The three expansion passes of value expansion.
 #include "macro_expand.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <new>
+#include <stdexcept>
 
 #include "debug_log.h"
 #include "ini_cache.h"
@@ -35,14 +38,20 @@ std::wstring ExpandEscapes(const std::wstring& value)
     return out;
 }
 
-std::wstring MacroExpander::Expand(const std::wstring& text) const
-{
-    return ExpandVariableMacros(ExpandRegistryMacros(ExpandIniMacros(text)));
-}
-
 namespace {
 
-// Walks the references between pairs of a mark; resolve appends the value of one reference and
+// Thrown by the passes when the text would grow past kMaxExpansionChars; caught by Expand.
+struct ExpansionTooLong {};
+
+void Append(std::wstring& out, const std::wstring& text, size_t position = 0, size_t count = std::wstring::npos)
+{
+    const size_t added = std::min(count, text.size() - position);
+    if (added > kMaxExpansionChars - out.size())
+        throw ExpansionTooLong{};
+    out.append(text, position, added);
+}
+
+// Walks the references between pairs of a mark; resolve sets the value of one reference and
 // returns true, or returns false and the reference stays in the text as written. An unclosed mark
 // and everything after it is kept as it stands.
 template <typename Resolve>
@@ -53,18 +62,20 @@ std::wstring ExpandReferences(const std::wstring& text, wchar_t mark, Resolve re
     while (pos < text.size()) {
         const size_t open = text.find(mark, pos);
         if (open == std::wstring::npos) {
-            out.append(text, pos, std::wstring::npos);
+            Append(out, text, pos);
             break;
         }
-        out.append(text, pos, open - pos);
+        Append(out, text, pos, open - pos);
         const size_t close = FindClose(text, open, mark);
         if (close == std::wstring::npos) {
-            out.append(text, open, std::wstring::npos);
+            Append(out, text, open);
             break;
         }
-        const std::wstring reference = text.substr(open + 1, close - open - 1);
-        if (!resolve(reference, out))
-            out += mark + reference + mark;
+        std::wstring value;
+        if (resolve(text.substr(open + 1, close - open - 1), value))
+            Append(out, value);
+        else
+            Append(out, text, open, close - open + 1);
         pos = close + 1;
     }
     return out;
@@ -72,22 +83,42 @@ std::wstring ExpandReferences(const std::wstring& text, wchar_t mark, Resolve re
 
 }  // namespace
 
+DWORD MacroExpander::Expand(const std::wstring& text, std::wstring& out) const noexcept
+{
+    out.clear();
+    try {
+        out = ExpandAll(text);
+        return 0;
+    } catch (const ExpansionTooLong&) {
+        return kExpansionTooLong;
+    } catch (const std::length_error&) {
+        return kExpansionTooLong;
+    } catch (const std::bad_alloc&) {
+        return kExpansionNoMemory;
+    }
+}
+
+std::wstring MacroExpander::ExpandAll(const std::wstring& text) const
+{
+    return ExpandVariableMacros(ExpandRegistryMacros(ExpandIniMacros(text)));
+}
+
 ValueList MacroExpander::ExpandedParts(const std::wstring& reference) const
 {
     ValueList parts;
     SplitValueList(reference, parts, L';');
     for (std::wstring& part : parts)
-        part = Expand(part);
+        part = ExpandAll(part);
     return parts;
 }
 
 std::wstring MacroExpander::ExpandIniMacros(const std::wstring& text) const
 {
-    return ExpandReferences(text, L'`', [this](const std::wstring& reference, std::wstring& out) {
+    return ExpandReferences(text, L'`', [this](const std::wstring& reference, std::wstring& value) {
         const ValueList parts = ExpandedParts(reference);
         for (size_t keyIndex = 2; keyIndex <= 3 && keyIndex < parts.size(); ++keyIndex) {
             if (cache_.KeyExists(parts[0], parts[1], parts[keyIndex])) {
-                out += ExpandEscapes(cache_.GetString(parts[0], parts[1], parts[keyIndex]));
+                value = ExpandEscapes(cache_.GetString(parts[0], parts[1], parts[keyIndex]));
                 return true;
             }
         }
@@ -97,28 +128,25 @@ std::wstring MacroExpander::ExpandIniMacros(const std::wstring& text) const
 
 std::wstring MacroExpander::ExpandRegistryMacros(const std::wstring& text) const
 {
-    return ExpandReferences(text, L'@', [this](const std::wstring& reference, std::wstring& out) {
+    return ExpandReferences(text, L'@', [this](const std::wstring& reference, std::wstring& value) {
         const ValueList parts = ExpandedParts(reference);
         if (parts.size() != 2 && parts.size() != 3)
             return false;
         const RegView view = parts.size() == 3 ? reg::ViewFromPart(parts[2]) : RegView::Default;
         if (!reg::ValueExists(view, parts[0], parts[1]))
             return false;
-        out += reg::ReadValueText(view, parts[0], parts[1]);
+        value = reg::ReadValueText(view, parts[0], parts[1]);
         return true;
     });
 }
 
 std::wstring MacroExpander::ExpandVariableMacros(const std::wstring& text) const
 {
-    return ExpandReferences(text, L'%', [this](const std::wstring& name, std::wstring& out) {
-        std::wstring value;
+    return ExpandReferences(text, L'%', [this](const std::wstring& name, std::wstring& value) {
         if (!variables_.Lookup(name, value))
             return false;
         if (maskSecrets_ && !value.empty() && variables_.IsSecret(name))
-            out += kSecretMask;
-        else
-            out += value;
+            value = kSecretMask;
         return true;
     });
 }

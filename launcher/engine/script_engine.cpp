@@ -159,9 +159,28 @@ void CScriptEngine::NotifyInterfaceIdle()
     SetEvent(idleEvent_.get());
 }
 
+namespace {
+
+bool ExpandOrLog(const MacroExpander& expander, const std::wstring& text, std::wstring& out)
+{
+    const DWORD code = expander.Expand(text, out);
+    if (code != 0)
+        KVDebugLog(L"MacroExpand failed:%08x:%ls", static_cast<unsigned>(code), text.c_str());
+    return code == 0;
+}
+
+}  // namespace
+
+bool CScriptEngine::ExpandMacro(const std::wstring& text, std::wstring& out) const
+{
+    return ExpandOrLog(MacroExpander(*variables_, *iniCache_), text, out);
+}
+
 std::wstring CScriptEngine::ExpandMacro(const std::wstring& text) const
 {
-    return MacroExpander(*variables_, *iniCache_).Expand(text);
+    std::wstring out;
+    ExpandMacro(text, out);
+    return out;
 }
 
 TextExpansion CScriptEngine::Expansion() const
@@ -171,7 +190,9 @@ TextExpansion CScriptEngine::Expansion() const
 
 std::wstring CScriptEngine::ExpandMacroForLog(const std::wstring& text) const
 {
-    return MacroExpander(*variables_, *iniCache_, true).Expand(text);
+    std::wstring out;
+    ExpandOrLog(MacroExpander(*variables_, *iniCache_, true), text, out);
+    return out;
 }
 
 void CScriptEngine::Log(const std::wstring& text) const

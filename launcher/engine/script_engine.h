@@ -63,8 +63,12 @@ public:
     bool PostScriptEvent(const wchar_t* name, const wchar_t* value);
     bool PostScriptEvent(const std::wstring& name, const std::wstring& value);
 
-    // Value expansion with this engine's variables and INI cache.
+    // Value expansion with this engine's variables and INI cache. An expansion that fails (the
+    // result would pass kMaxExpansionChars, or memory runs out) logs "MacroExpand failed" and
+    // gives the empty text; the second form then returns false, so a caller can leave its value
+    // unset.
     std::wstring ExpandMacro(const std::wstring& text) const;
+    bool ExpandMacro(const std::wstring& text, std::wstring& out) const;
     // ExpandMacro as a function object, for the token helpers of the script-file core.
     TextExpansion Expansion() const;
     // The same, with the values of secret variables (proxy password, DECRYPT results) masked:

@@ -156,11 +156,22 @@ std::wstring UnescapeRerunValue(const std::wstring& text)
 
 namespace {
 
+// A value with a double quote goes between single quotes. When it holds a single quote as well,
+// each one is written as backslash-quote, which the INI tokenizer reads back as the quote itself;
+// otherwise the token would end at it. The tokenizer takes a backslash before anything else as it
+// stands, so the escape pairs before such a quote ("\\" included) reach the unescape unchanged.
 std::wstring FormatRerunEntry(const std::wstring& name, const std::wstring& value)
 {
     const std::wstring escaped = EscapeRerunValue(value);
-    const wchar_t quote = escaped.find(L'"') != std::wstring::npos ? L'\'' : L'"';
-    return name + L"=" + quote + escaped + quote;
+    if (escaped.find(L'"') == std::wstring::npos)
+        return name + L"=\"" + escaped + L"\"";
+    std::wstring quoted = name + L"='";
+    for (const wchar_t c : escaped) {
+        if (c == L'\'')
+            quoted += L'\\';
+        quoted += c;
+    }
+    return quoted + L"'";
 }
 
 bool FolderOf(const std::wstring& file, std::wstring& folder)

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "action_dispatch.h"
-#include "ini_tokenizer.h"
 #include "install_items.h"
 #include "keywords.h"
 #include "script_engine.h"
@@ -142,23 +141,26 @@ void ItemInfoEasy(KV4VARMACRO& variables)
     variables.SetInt(L"ITEMSPACE", static_cast<int>(summary.space));
 }
 
+// Every piece between commas counts, empty ones included: an empty INSTALLEDITEM is one empty
+// piece, and it stays in the list as an empty first entry.
 void ItemInfoInstalled(KV4VARMACRO& variables, const std::function<std::wstring(const std::wstring&)>& expand)
 {
     std::set<std::wstring> kinds;
-    ValueList pieces;
-    SplitValueList(variables.GetString(L"INSTALLEDITEM"), pieces, L',');
-    for (const std::wstring& piece : pieces) {
-        const std::wstring kind = expand(piece);
-        if (!kind.empty())  // an empty list has no kind, not an empty one
-            kinds.insert(kind);
+    const std::wstring earlier = variables.GetString(L"INSTALLEDITEM");
+    for (size_t start = 0;;) {
+        const size_t comma = earlier.find(L',', start);
+        kinds.insert(expand(earlier.substr(start, comma - start)));  // npos - start: to the end
+        if (comma == std::wstring::npos)
+            break;
+        start = comma + 1;
     }
     ForEachPresent([&](const InstallItemRow& row) {
         if (Number(variables, row, L"SELECT") != 0 && Number(variables, row, L"INSTALLED") != 0)
             kinds.insert(row.kind);
     });
     std::wstring list;
-    for (const std::wstring& kind : kinds)
-        Append(list, kind);
+    for (auto kind = kinds.begin(); kind != kinds.end(); ++kind)
+        list += (kind == kinds.begin() ? L"" : L",") + *kind;
     variables.SetString(L"INSTALLEDITEM", list);
 }
 

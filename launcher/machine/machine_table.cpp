@@ -2,6 +2,8 @@
 // LoadSystemLibrary (system folder only) and released afterwards.
 #include "machine_table.h"
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <cwchar>
 
@@ -96,14 +98,16 @@ DWORD WaitNoPendingInstallEvents(DWORD milliseconds)
     return wait ? wait(milliseconds) : WAIT_OBJECT_0;
 }
 
-bool PrintUIEntry(HWND owner, HINSTANCE instance, const wchar_t* command, int show)
+PrintUiCall PrintUIEntry(HWND owner, HINSTANCE instance, const wchar_t* command, int show)
 {
     win::UniqueModule library(LoadSystemLibrary(L"printui.dll"));
+    if (!library)
+        return PrintUiCall::LibraryMissing;
     auto entry = Bind<void(WINAPI*)(HWND, HINSTANCE, LPCWSTR, int)>(library.get(), "PrintUIEntryW");
     if (!entry)
-        return false;
+        return PrintUiCall::EntryMissing;
     entry(owner, instance ? instance : reinterpret_cast<HINSTANCE>(library.get()), command, show);
-    return true;
+    return PrintUiCall::Called;
 }
 
 DWORD FullWaitLength(DWORD milliseconds)
@@ -117,6 +121,40 @@ BOOL WINAPI RealGetVersionEx(OSVERSIONINFOW* info)
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     return GetVersionExW(info);
 #pragma GCC diagnostic pop
+}
+
+bool IsElevated()
+{
+    win::UniqueHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()))
+        return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size))
+        return elevation.TokenIsElevated != 0;
+    // No elevation on this system: an administrator's token has every right.
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof(administrators);
+    BOOL member = FALSE;
+    return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize) &&
+           CheckTokenMembership(nullptr, administrators, &member) && member;
+}
+
+bool FileOwner(const wchar_t* path, std::wstring& sid)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return false;
+    wchar_t* text = nullptr;
+    const bool converted = owner && ConvertSidToStringSidW(owner, &text);
+    if (converted) {
+        sid = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return converted;
 }
 
 }  // namespace
@@ -158,5 +196,7 @@ MachineTable MachineTable::Real()
     table.printUIEntry = PrintUIEntry;
     table.waitLength = FullWaitLength;
     table.getVersionEx = RealGetVersionEx;
+    table.isElevated = IsElevated;
+    table.fileOwner = FileOwner;
     return table;
 }

@@ -10,7 +10,11 @@
 #include <dbt.h>
 #include <wincred.h>
 
+#include <string>
+
 #include "seam.h"
+
+enum class PrintUiCall { Called, LibraryMissing, EntryMissing };
 
 struct MachineTable {
     // Restart: the shutdown request first, the session end when that is refused.
@@ -64,9 +68,10 @@ struct MachineTable {
     BOOL (*updateDriverForPlugAndPlayDevices)(HWND owner, const wchar_t* hardwareId, const wchar_t* infPath,
                                               DWORD flags, BOOL* rebootRequired);
     DWORD (*cmpWaitNoPendingInstallEvents)(DWORD milliseconds);
-    // The printer set-up user interface (printui); false when the library or entry is missing.
-    // A null instance passes printui's own module handle, as its callers do.
-    bool (*printUIEntry)(HWND owner, HINSTANCE instance, const wchar_t* command, int show);
+    // The printer set-up user interface (printui): whether the entry was called, or which of the
+    // library and the entry is missing. A null instance passes printui's own module handle, as
+    // its callers do.
+    PrintUiCall (*printUIEntry)(HWND owner, HINSTANCE instance, const wchar_t* command, int show);
 
     // The length of a wait counted on the tick count rather than slept (the printer detection's
     // tick and the script's timer, retry delays that a stop of the engine must end): the
@@ -75,6 +80,13 @@ struct MachineTable {
     // The running Windows version (GetVersionExW): Wine reports one version per prefix, so the
     // paths of other versions are reached through this entry.
     BOOL(WINAPI* getVersionEx)(OSVERSIONINFOW* info);
+
+    // Whether this process has an administrator's full rights: an elevated token, or before
+    // elevation existed, membership of Administrators. Wine's token is always elevated.
+    bool (*isElevated)();
+    // The owner of a file or folder as a SID text ("S-1-5-32-544"); false when it cannot be read.
+    // Wine keeps no owners and reports the prefix user for every file.
+    bool (*fileOwner)(const wchar_t* path, std::wstring& sid);
 
     static MachineTable Real();
 };

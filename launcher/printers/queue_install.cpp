@@ -46,12 +46,15 @@ bool RunAuxiliarySetup(CScriptEngine& engine, const std::wstring& arguments)
     return true;
 }
 
-// False when nothing could be attempted, so the snapshots need not be compared.
+// False when the installation never got under way (no set-up library, a command line that does
+// not fit), so the snapshots are not compared. A library without its entry installs nothing, but
+// the printers are still compared: a queue that appeared meanwhile is the one reported.
 bool RunPrinterSetup(CScriptEngine& engine, const std::wstring& arguments)
 {
     if (IsX64(engine))
         return RunAuxiliarySetup(engine, arguments);
-    return Machine().printUIEntry(engine.MainWindow(), nullptr, arguments.c_str(), SW_SHOW);
+    return Machine().printUIEntry(engine.MainWindow(), nullptr, arguments.c_str(), SW_SHOW) !=
+           PrintUiCall::LibraryMissing;
 }
 
 void TakeNewQueue(CScriptEngine& engine, QueueType type, const PrinterSnapshot& before, std::wstring& queueName)

@@ -1,13 +1,16 @@
 // The pending-resume values live under HKEY_CURRENT_USER because the medium checker, which runs
 // as the user at logon, reads them there; an ordinary user can therefore write them too. They
 // only ever point at a rerun file: whether that file is resumed, and which of its variables
-// come back, is decided by the protected record that the launcher saved with it.
+// come back, is decided by the record that the launcher saved with it, kept where only
+// administrators can write when the launcher is elevated.
 #include "reboot_resume.h"
 #include <sddl.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 #include <cwchar>
 #include <string>
+#include "machine_table.h"
+#include "path_helpers.h"
 #include "readme_text.h"
 #include "win_handles.h"
 
@@ -19,6 +22,9 @@ constexpr wchar_t kLauncherProgram[] = L"Kelvor4.exe";
 constexpr wchar_t kMutexName[] = L"XR Raster Driver CD-ROM Druvex Setup";
 // Administrators and the system may change what is inside; users may read and run it.
 constexpr wchar_t kProtectedFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+constexpr wchar_t kAdministratorsSid[] = L"S-1-5-32-544";
+constexpr wchar_t kSystemSid[] = L"S-1-5-18";
+constexpr wchar_t kRerunSubfolder[] = L"\\Brivane\\Kelvor4\\Rerun";
 
 bool ReadDword(HKEY root, const std::wstring& key, const wchar_t* name, DWORD& value)
 {
@@ -76,17 +82,38 @@ bool CopyInto(const std::wstring& source, const std::wstring& folder, const wcha
     return true;
 }
 
-bool MakeFolder(const std::wstring& folder)
+bool Exists(const std::wstring& path)
 {
-    if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return true;
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A new folder that only administrators and the system can write into.
+bool MakeProtectedFolder(const std::wstring& folder)
+{
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedFolderSddl, SDDL_REVISION_1, &descriptor,
                                                               nullptr))
         return false;
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
-    const bool made = CreateDirectoryW(folder.c_str(), &attributes) || GetLastError() == ERROR_ALREADY_EXISTS;
+    const bool made = CreateDirectoryW(folder.c_str(), &attributes) != FALSE;
     LocalFree(descriptor);
+    return made;
+}
+
+// A folder of the checker's work: an elevated launcher makes it protected, and only uses an
+// existing one (the work folder itself, not the folder the script put it in) that administrators
+// own; any other launcher makes it as the user's own, so that it can copy into it.
+bool MakeCheckerFolder(const std::wstring& folder, bool checkOwner, bool elevated, const LogFn& log)
+{
+    if (Exists(folder)) {
+        if (!elevated || !checkOwner || IsAdministratorOwned(folder))
+            return true;
+        log(L"PrepareResumeChecker: " + folder + L" is not owned by administrators; it is not used.");
+        return false;
+    }
+    const bool made = elevated ? MakeProtectedFolder(folder) : CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+    if (!made)
+        log(L"CreateDirectory Failure. " + folder + L"  error code = " + std::to_wstring(GetLastError()));
     return made;
 }
 
@@ -145,7 +172,7 @@ ResumeDecision CheckRebootResume(const ResumeKeys& keys, const std::wstring& lab
     const bool sameVolume = !ini.empty() && serialText == serial;
     resume::SavedRerun record;
     const bool saved = !ini.empty() &&
-                       resume::ReadRecord(keys.machineRoot, resume::RecordKey(keys.recordKey, ini), record) &&
+                       resume::ReadRecord(keys.recordRoot, resume::RecordKey(keys.recordKey, ini), record) &&
                        _wcsicmp(record.file.c_str(), ini.c_str()) == 0;
     if (sameVolume && !saved)
         log(L"CheckRebootResume: " + ini + L" was not saved by this launcher; the pending resume is ignored.");
@@ -158,7 +185,7 @@ ResumeDecision CheckRebootResume(const ResumeKeys& keys, const std::wstring& lab
     DeleteValueOf(keys.userRoot, volumeKey, L"INIFILE");
     DeleteVolumeKeys(keys, label);
     if (!ini.empty())
-        resume::DeleteRecordOf(keys.machineRoot, keys.recordKey, ini);
+        resume::DeleteRecordOf(keys.recordRoot, keys.recordKey, ini);
     return decision;
 }
 
@@ -172,7 +199,7 @@ void DeleteRebootInfo(const ResumeKeys& keys, const std::wstring& label)
         DeleteValueOf(keys.userRoot, volumeKey, name);
     DeleteVolumeKeys(keys, label);
     if (!ini.empty())
-        resume::DeleteRecordOf(keys.machineRoot, keys.recordKey, ini);
+        resume::DeleteRecordOf(keys.recordRoot, keys.recordKey, ini);
 }
 
 bool SetRebootValue(const ResumeKeys& keys, const std::wstring& label, const wchar_t* name, DWORD type,
@@ -193,18 +220,19 @@ bool SetRebootValue(const ResumeKeys& keys, const std::wstring& label, const wch
 }
 
 bool PrepareResumeChecker(const CheckerSources& sources, const std::wstring& rerunPath,
-                          const CheckerIniValues& values, PreparedChecker& prepared, const LogFn& log)
+                          const CheckerIniValues& values, bool elevated, PreparedChecker& prepared,
+                          const LogFn& log)
 {
-    if (GetFileAttributesW(sources.program.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (!Exists(sources.program))
         return false;
     const std::wstring folder = FolderOf(rerunPath);
     const std::wstring parent = FolderOf(folder);
-    for (const std::wstring& step : {parent, folder}) {
-        if (step.empty() || !MakeFolder(step)) {
-            log(L"CreateDirectory Failure. " + step + L"  error code = " + std::to_wstring(GetLastError()));
-            return false;
-        }
+    if (parent.empty()) {
+        log(L"CreateDirectory Failure. " + parent + L"  error code = " + std::to_wstring(ERROR_BAD_PATHNAME));
+        return false;
     }
+    if (!MakeCheckerFolder(parent, false, elevated, log) || !MakeCheckerFolder(folder, true, elevated, log))
+        return false;
     CopyInto(sources.program, folder, L"DCDCHK2.EXE", L"DCDCHK2.EXE", log);
     const std::wstring ini = Join(folder, L"DCDCheck.ini");
     if (CopyInto(sources.ini, folder, L"DCDCheck.ini", L"DCDCHK2.Ini", log)) {
@@ -229,16 +257,34 @@ std::wstring CheckerLauncherPath(const std::wstring& sourceFolder)
     return folder + L"\\" + kLauncherProgram;
 }
 
-bool CreateProtectedFolder(const std::wstring& folder)
+bool IsAdministratorOwned(const std::wstring& folder)
 {
-    if (folder.empty() || folder.size() >= kPathChars)
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
-    if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return true;
-    const std::wstring parent = FolderOf(folder);
-    if (!parent.empty() && parent.size() > 2 && !CreateProtectedFolder(parent))
+    std::wstring owner;
+    return Machine().fileOwner(folder.c_str(), owner) && (owner == kAdministratorsSid || owner == kSystemSid);
+}
+
+bool CreateProtectedFolder(const std::wstring& base, const std::wstring& folder, const LogFn& log)
+{
+    if (base.empty() || folder.size() >= kPathChars || folder.size() <= base.size() + 1 ||
+        _wcsnicmp(folder.c_str(), base.c_str(), base.size()) != 0 || folder[base.size()] != L'\\' ||
+        !Exists(base)) {
+        log(L"CreateProtectedFolder: " + folder + L" does not lie below " + base);
         return false;
-    return MakeFolder(folder);
+    }
+    for (size_t end = folder.find(L'\\', base.size() + 1);; end = folder.find(L'\\', end + 1)) {
+        const std::wstring level = folder.substr(0, end);
+        if (Exists(level) ? !IsAdministratorOwned(level) : !MakeProtectedFolder(level)) {
+            log(L"CreateProtectedFolder: " + level + L" cannot be made, or is not owned by administrators; error " +
+                std::to_wstring(GetLastError()));
+            return false;
+        }
+        if (end == std::wstring::npos)
+            return true;
+    }
 }
 
 bool MakeUtf16File(const std::wstring& path)
@@ -260,12 +306,10 @@ bool MakeUtf16File(const std::wstring& path)
     return WriteUtf16(path, DecodeReadmeText(bytes));
 }
 
-std::wstring RerunFolder()
+RerunPlace RerunFolder(bool elevated)
 {
-    wchar_t common[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common)))
-        return std::wstring();
-    return std::wstring(common) + L"\\Brivane\\Kelvor4\\Rerun";
+    const std::wstring base = GetSpecialFolderPath(elevated ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA);
+    return base.empty() ? RerunPlace{} : RerunPlace{base, base + kRerunSubfolder};
 }
 
 }  // namespace shell

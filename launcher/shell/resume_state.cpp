@@ -1,5 +1,7 @@
-// A registration for the next logon always names a local copy in a protected folder, quoted:
-// never the source medium, which may be another disc by then.
+// A registration for the next logon always names a local copy, quoted: never the source medium,
+// which may be another disc by then. RunOnce runs it as the user who saved it; an elevated
+// launcher keeps the copy in a folder only administrators can write, any other launcher in the
+// user's own folders (it can write nowhere else), and its record in the user's registry.
 #include "resume_state.h"
 #include "text_convert.h"
 
@@ -9,6 +11,8 @@
 #include "engine_bridge.h"
 #include "folder_cleanup.h"
 #include "machine_table.h"
+#include "path_helpers.h"
+#include "resume_record.h"
 #include "shell_state.h"
 
 namespace shell {
@@ -44,22 +48,37 @@ std::wstring FileName(const std::wstring& path)
 
 ResumeKeys RebootKeys()
 {
-    return ResumeKeys{};
+    ResumeKeys keys;
+    keys.recordRoot = resume::RecordRoot();
+    return keys;
 }
 
+// Runs while the window is created, before the debug log is configured: the lines are kept and
+// written by WriteStartLines.
 void RememberSourceDrive()
 {
     ShellState& s = Shell();
+    std::vector<std::wstring> lines;
+    const LogFn keep = [&lines](const std::wstring& line) { lines.push_back(line); };
     if (!GetSourceVolumeInfo(s.sourceFolder, s.sourceVolume))
-        KVDebugLog(L"Current drive is not Logical Drive  dir:%ls", s.sourceFolder);
+        keep(L"Current drive is not Logical Drive  dir:" + std::wstring(s.sourceFolder));
     if (s.sourceVolume.root.size() == 3)
         s.sourceVolume.driveKind =
             SourceDriveKind(s.sourceVolume.root, Machine().getDriveType(s.sourceVolume.root.c_str()));
-    s.resume = CheckRebootResume(RebootKeys(), s.sourceVolume.label, s.sourceVolume.serialText, Log);
+    s.resume = CheckRebootResume(RebootKeys(), s.sourceVolume.label, s.sourceVolume.serialText, keep);
+    s.resume.startLines = std::move(lines);
     if (s.resume.resume) {
         wcsncpy(s.resumeIni, s.resume.iniPath.c_str(), 259);
         s.resumeIni[259] = L'\0';
     }
+}
+
+void WriteStartLines()
+{
+    std::vector<std::wstring> lines = std::move(Shell().resume.startLines);
+    Shell().resume.startLines.clear();
+    for (const std::wstring& line : lines)
+        KVDebugLog(line.c_str());
 }
 
 void SaveRebootResume(const wchar_t* rerunPath)
@@ -77,7 +96,7 @@ void SaveRebootResume(const wchar_t* rerunPath)
                                   label};
     PreparedChecker prepared;
     s.preparedChecker.clear();
-    if (PrepareResumeChecker(sources, rerunPath, values, prepared, Log)) {
+    if (PrepareResumeChecker(sources, rerunPath, values, Machine().isElevated(), prepared, Log)) {
         wcsncpy(s.resumeIni, prepared.ini.c_str(), 259);
         s.resumeIni[259] = L'\0';
         s.preparedChecker = prepared.program;
@@ -110,12 +129,15 @@ void DeleteCheckDirAndRebootInfo()
 bool SetRunOnceRerun()
 {
     const std::wstring program = OwnProgram();
-    const std::wstring folder = RerunFolder();
-    if (program.empty() || folder.empty() || !CreateProtectedFolder(folder)) {
-        KVDebugLog(L"SetRunOnceRerun: the local folder %ls cannot be made.", folder.c_str());
+    const bool elevated = Machine().isElevated();
+    const RerunPlace place = RerunFolder(elevated);
+    const bool ready = !place.folder.empty() && (elevated ? CreateProtectedFolder(place.base, place.folder, Log)
+                                                          : CreateDirectoryTree(place.folder));
+    if (program.empty() || !ready) {
+        KVDebugLog(L"SetRunOnceRerun: the local folder %ls cannot be made.", place.folder.c_str());
         return false;
     }
-    const std::wstring copy = folder + L"\\" + FileName(program);
+    const std::wstring copy = place.folder + L"\\" + FileName(program);
     if (_wcsicmp(copy.c_str(), program.c_str()) != 0 && !CopyFileW(program.c_str(), copy.c_str(), FALSE)) {
         KVDebugLog(L"SetRunOnceRerun: CopyFile to %ls failed, error %lu", copy.c_str(), GetLastError());
         return false;

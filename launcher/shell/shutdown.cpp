@@ -35,6 +35,7 @@ void StartScriptEngine()
 {
     ShellState& s = Shell();
     engine::InitLog(s.iniPath);
+    WriteStartLines();
     engine::Start(s.iniPath, s.mainWindow, s.instance, s.resume.resume ? s.resumeIni : L"",
                   s.resume.resume ? &s.resume.record : nullptr);
     ConnectDialogs();

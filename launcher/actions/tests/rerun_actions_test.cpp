@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- SAVERERUN, DELETERERUN, resume
 
 #include "engine_protocol.h"
+#include "machine_table.h"
 #include "resume_record.h"
 #include "script_window_fixture.h"
 #include "variables.h"
@@ -61,7 +62,7 @@ protected:
     void SetUp() override
     {
         ScriptWindowTest::SetUp();
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath);
+        DeleteRecords();
         window_.OnMessage([this](const enginetest::RecordedMessage& m) {
             if (m.message == WM_SCRIPT_SAVERESUME || m.message == WM_SCRIPT_RESUMEREADY)
                 paths_.push_back(reinterpret_cast<const wchar_t*>(m.lParam));
@@ -70,13 +71,20 @@ protected:
     void TearDown() override
     {
         ScriptWindowTest::TearDown();
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath);
+        DeleteRecords();
+    }
+    // Only this test's: other test processes keep records of their own files there.
+    void DeleteRecords() const
+    {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            resume::DeleteRecordOf(root, resume::kRecordKeyPath, File());
     }
     // P1 saves with the given BEGIN word; the variables of a first run.
     void Save(const std::wstring& begin, const std::wstring& procedure = L"P1")
     {
         engine_.Variables().SetString(L"PATH_VAR", L"C:\\Program Files\\Demo\\");
         engine_.Variables().SetString(L"QUOTED", L"say \"hi\"");
+        engine_.Variables().SetString(L"BOTH_QUOTES", L"it's \"C:\\x\\'\"");
         engine_.Variables().SetString(L"LINES", L"one\r\ntwo\\three");
         engine_.Variables().SetString(L"PXPSD", L"proxy secret");
         const std::wstring save = L"[SAVE]\nSAVERERUN=S\nEND=END\n[S]\nFILE=" + File() + L"\nBEGIN=" + begin + L"\n";
@@ -94,7 +102,8 @@ protected:
     std::vector<std::wstring> paths_;
 };
 
-// The second start: a fresh engine resumes from the file with what the record allows.
+// The second start: a fresh engine resumes from the file with what the record of this launcher
+// (resume::RecordRoot) allows.
 struct Resumed {
     testsupport::TempDir dir{L"kvresumed"};
     enginetest::RecorderWindow window;
@@ -102,7 +111,7 @@ struct Resumed {
     explicit Resumed(const std::wstring& rerun)
     {
         resume::SavedRerun record;
-        const bool recorded = resume::ReadRecord(HKEY_LOCAL_MACHINE, RecordOf(rerun), record);
+        const bool recorded = resume::ReadRecord(resume::RecordRoot(), RecordOf(rerun), record);
         EngineHooks hooks;
         if (recorded) {
             hooks.acceptRerunVariable = [record](const std::wstring& n, const std::wstring& v) { return record.Holds(n, v); };
@@ -149,6 +158,7 @@ TEST_F(RerunTest, SavedVariablesComeBackAtTheNextProcedureWithoutTheSecret)
     EXPECT_EQ(L"P2", next.Var(L"REACHED"));
     EXPECT_EQ(L"C:\\Program Files\\Demo\\", next.Var(L"PATH_VAR")) << "a trailing backslash survives";
     EXPECT_EQ(L"say \"hi\"", next.Var(L"QUOTED"));
+    EXPECT_EQ(L"it's \"C:\\x\\'\"", next.Var(L"BOTH_QUOTES")) << "read back whole, so the record takes it";
     EXPECT_EQ(L"one\r\ntwo\\three", next.Var(L"LINES"));
     EXPECT_EQ(L"1", next.Var(L"REBOOT_RUN"));
     EXPECT_FALSE(next.Defined(L"PXPSD"));
@@ -215,6 +225,23 @@ TEST_F(RerunTest, DeleteRerunRemovesTheFileAndItsRecord)
     ASSERT_TRUE(window.WaitFor(WM_SCRIPT_END, 20000));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(File().c_str()));
     EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, RecordOf(File()), record));
+}
+
+// Without administrator rights the launcher cannot write HKEY_LOCAL_MACHINE: its record goes to
+// the user's registry, the resume there takes what it recorded, and DELETERERUN finds it again.
+TEST_F(RerunTest, WithoutElevationTheRecordIsKeptInTheUsersRegistry)
+{
+    MachineSeam::Override machine;
+    machine->isElevated = [] { return false; };
+    Save(L"NEXT");
+    resume::SavedRerun record;
+    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, RecordOf(File()), record));
+    ASSERT_TRUE(resume::ReadRecord(HKEY_CURRENT_USER, RecordOf(File()), record));
+    EXPECT_TRUE(record.BeginsWith(L"P2"));
+    ASSERT_EQ(2u, paths_.size()) << "the checker is registered once the record is kept";
+    Resumed next(File());
+    EXPECT_EQ(L"P2", next.Var(L"REACHED"));
+    EXPECT_EQ(L"say \"hi\"", next.Var(L"QUOTED"));
 }
 
 }  // namespace

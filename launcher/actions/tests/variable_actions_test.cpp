@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "scratch_key.h"
 #include "ini_cache.h"
+#include "macro_expand.h"
 #include "script_engine.h"
 #include "variable_actions.h"
 #include "variables.h"
@@ -94,6 +95,30 @@ TEST_F(VariableActionsTest, LetSetsAndDeletesVariables)
     EXPECT_EQ(L"D:\\setup.exe", engine_.Variables().GetString(L"B"));
     EXPECT_FALSE(engine_.Variables().IsDefined(L"C"));
     EXPECT_EQ(L"quoted, with comma", engine_.Variables().GetString(L"D"));
+}
+
+// Variables that double each other level by level: the first level whose expansion would pass the
+// limit is not set (its line is logged), the levels below it see an undefined name, and the
+// lines after it still run.
+TEST_F(VariableActionsTest, LetOfAnExpansionPastTheLimitSetsNothing)
+{
+    LogCapture log;
+    std::wstring section = L"[MAIN]\nLET=P\n[P]\n%V26%=abcd\n";
+    for (int level = 25; level >= 0; --level) {
+        const std::wstring below = L"%V" + std::to_wstring(level + 1) + L"%";
+        section += L"%V" + std::to_wstring(level) + L"%=" + below + below + L"\n";
+    }
+    Run(section + L"%AFTER%=done\n");
+    size_t length = 4;
+    int level = 26;
+    for (; level >= 0 && length <= kMaxExpansionChars; --level, length *= 2)
+        EXPECT_EQ(length, engine_.Variables().GetString(L"V" + std::to_wstring(level)).size()) << level;
+    ASSERT_GE(level, 1) << "the chain never passed the limit";
+    const std::wstring failed = L"V" + std::to_wstring(level), above = L"%V" + std::to_wstring(level + 1) + L"%";
+    EXPECT_FALSE(engine_.Variables().IsDefined(failed));
+    EXPECT_TRUE(log.Contains(L"MacroExpand failed:8007007a:" + above + above)) << log.Text().substr(0, 400);
+    EXPECT_EQ(L"%" + failed + L"%%" + failed + L"%", engine_.Variables().GetString(L"V" + std::to_wstring(level - 1)));
+    EXPECT_EQ(L"done", engine_.Variables().GetString(L"AFTER"));
 }
 
 TEST_F(VariableActionsTest, LetWritesRegistryValuesInTheNamedView)

@@ -163,6 +163,39 @@ TEST_F(ExpandTest, WrappersCopyBoundedAndLogFailures)
     EXPECT_EQ(0xFFFFFFFDu, GetVariableMacroInt(L"COUNT"));
 }
 
+// A result past the limit (here one character past it, through the variable pass or through the
+// parts of an INI reference) fails everywhere with its log line and gives no value; one that
+// reaches the limit exactly is whole.
+TEST_F(ExpandTest, ExpansionPastTheLimitGivesNoValue)
+{
+    engine_.Variables().SetString(L"HALF", std::wstring(kMaxExpansionChars / 2, L'h'));
+    engine_.Variables().SetString(L"OVER", std::wstring(kMaxExpansionChars / 2 + 1, L'o'));
+    std::wstring whole;
+    ASSERT_TRUE(engine_.ExpandMacro(L"%HALF%%HALF%", whole));
+    EXPECT_EQ(kMaxExpansionChars, whole.size());
+
+    for (const std::wstring source : {L"%OVER%%OVER%", L"`%INI%;S;%OVER%%OVER%`", L"%HALF%%HALF%x"}) {
+        enginetest::LogCapture log;
+        std::wstring out = L"stale";
+        EXPECT_FALSE(engine_.ExpandMacro(source, out)) << source;
+        EXPECT_EQ(L"", out) << source;
+        EXPECT_EQ(L"", engine_.ExpandMacro(source)) << source;
+        wchar_t buffer[8] = L"stale";
+        EXPECT_EQ(kExpansionTooLong, MacroExpand(buffer, source.c_str(), 8)) << source;
+        EXPECT_STREQ(L"", buffer);
+        wchar_t* heap = reinterpret_cast<wchar_t*>(1);
+        EXPECT_EQ(kExpansionTooLong, MacroExpandEx(&heap, source.c_str())) << source;
+        EXPECT_EQ(nullptr, heap);
+        ExpandedText record{reinterpret_cast<wchar_t*>(1), 9};
+        EXPECT_EQ(kExpansionTooLong, MacroExpandEx(source.c_str(), &record)) << source;
+        EXPECT_EQ(nullptr, record.buffer);
+        EXPECT_EQ(0u, record.length);
+        for (const wchar_t* line : {L"MacroExpand failed:8007007a:", L"MacroExpandEx Fail:8007007a:",
+                                    L"MacroExpandEx failed:8007007a:"})
+            EXPECT_TRUE(log.Contains(line + source)) << line << source;
+    }
+}
+
 TEST_F(ExpandTest, LogExpansionMasksSecrets)
 {
     engine_.Variables().SetString(L"PXPSD", L"hunter2");

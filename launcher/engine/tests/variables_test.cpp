@@ -53,6 +53,8 @@ TEST(Variables, SaveAndLoadKeepEveryValue)
         {L"PLAIN", L"hello world"},  {L"DRIVE", L"D:\\"},          {L"PATH", L"C:\\Program Files\\X"},
         {L"QUOTED", L"say \"hi\""},  {L"SINGLE", L"it's"},        {L"EMPTY", L""},
         {L"LINES", L"one\ntwo\r"},   {L"COMMA", L"a,b;c"},        {L"UNC", L"\\\\srv\\share\\"},
+        {L"BOTH", L"say \"it's\""}, {L"BOTH_EDGES", L"'\"x\"'"},  {L"BOTH_SLASHES", L"a\\'b\"c\\"},
+        {L"BOTH_LINES", L"it's\r\n\"two\"\\\\'"},
     };
     for (const Case& c : cases)
         store.SetString(c.name, c.value);

@@ -118,7 +118,10 @@ TEST_F(ItemActionsTest, InstalledKindsStaySortedAndUnique)
         const wchar_t* after;
     } cases[] = {
         {L"B,A", L"A,B,SCANUTILITY"},
-        {L"", L"SCANUTILITY"},
+        {L"", L",SCANUTILITY"},  // an empty list is one empty piece, and it sorts first
+        {L",SCANUTILITY", L",SCANUTILITY"},
+        {L"A,,B", L",A,B,SCANUTILITY"},
+        {L"A,", L",A,SCANUTILITY"},
         {L"SCANUTILITY,A,A", L"A,SCANUTILITY"},
         {L"%KIND%,Z", L"FROMVAR,SCANUTILITY,Z"},
     };

@@ -4,6 +4,7 @@
 
 #include "machine_table.h"
 #include "scratch_key.h"
+#include "test_support.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ TEST(MachineTable, OptionalLibrariesAreLoadedByName)
 {
     DWORD flags = 0;
     EXPECT_TRUE(Machine().internetGetConnectedState(&flags));
-    EXPECT_TRUE(Machine().printUIEntry(nullptr, GetModuleHandleW(nullptr), L"/?", SW_HIDE));
-    EXPECT_TRUE(Machine().printUIEntry(nullptr, nullptr, L"/?", SW_HIDE));
+    EXPECT_EQ(PrintUiCall::Called, Machine().printUIEntry(nullptr, GetModuleHandleW(nullptr), L"/?", SW_HIDE));
+    EXPECT_EQ(PrintUiCall::Called, Machine().printUIEntry(nullptr, nullptr, L"/?", SW_HIDE));
 }
 
 // No pending installation, and no function to ask, both mean idle.
@@ -91,3 +92,17 @@ TEST(MachineTable, WaitsAndTheVersionAreTheRealOnesByDefault)
 }
 
 }  // namespace
+
+// What Wine answers: an elevated token, and the prefix user as the owner of every file (it keeps
+// no owners). The owner of a missing path cannot be read.
+TEST(MachineTable, ElevationAndOwnersAreTheRealOnesByDefault)
+{
+    EXPECT_TRUE(Machine().isElevated());
+    testsupport::TempDir dir(L"kvowner");
+    std::wstring sid;
+    ASSERT_TRUE(Machine().fileOwner(dir.path().c_str(), sid));
+    EXPECT_EQ(0u, sid.find(L"S-1-")) << sid;
+    std::wstring missing = L"unchanged";
+    EXPECT_FALSE(Machine().fileOwner(dir.file(L"missing").c_str(), missing));
+    EXPECT_EQ(L"unchanged", missing);
+}

@@ -16,7 +16,8 @@ struct MachineState {
     std::mutex lock;
     MachineRecord record;
     bool pending = false;
-    bool printUiMissing = false;
+    PrintUiCall printUiAnswer = PrintUiCall::Called;
+    std::vector<std::wstring> meanwhileQueues;
     WindowsVersion version{6, 1};
     std::vector<std::wstring> extraQueues;
     DWORD waitDivisor = 50;
@@ -28,29 +29,40 @@ MachineState& State()
     return state;
 }
 
-bool TestPrintUiEntry(HWND, HINSTANCE, const wchar_t* arguments, int)
+// Queues that appear "meanwhile" are added whatever the answer, as another program would add
+// them while the set-up interface runs; the requested queue only when the entry is called.
+PrintUiCall TestPrintUiEntry(HWND, HINSTANCE, const wchar_t* arguments, int)
 {
     MachineState& state = State();
-    std::vector<std::wstring> extra;
+    std::vector<std::wstring> extra, meanwhile;
+    PrintUiCall answer = PrintUiCall::Called;
     {
         std::lock_guard<std::mutex> guard(state.lock);
         state.record.printUiArguments.push_back(arguments);
-        if (state.printUiMissing)
-            return false;
-        extra.swap(state.extraQueues);
+        answer = state.printUiAnswer;
+        meanwhile.swap(state.meanwhileQueues);
+        if (answer == PrintUiCall::Called)
+            extra.swap(state.extraQueues);
     }
     printsetup::PrinterSetupRequest request;
     if (!printsetup::ParsePrinterSetupArguments(arguments, request))
-        return true;
+        return answer;
+    for (const std::wstring& name : meanwhile) {
+        printsetup::PrinterSetupRequest other = request;
+        other.name = name;
+        printsetup::InstallPrinterQueue(other);
+    }
+    if (answer != PrintUiCall::Called)
+        return answer;
     if (extra.empty()) {
         printsetup::InstallPrinterQueue(request);
-        return true;
+        return answer;
     }
     for (const std::wstring& name : extra) {
         request.name = name;
         printsetup::InstallPrinterQueue(request);
     }
-    return true;
+    return answer;
 }
 
 BOOL TestUpdateDriver(HWND, const wchar_t* hardwareId, const wchar_t* infPath, DWORD, BOOL*)
@@ -89,7 +101,8 @@ void ResetState()
     std::lock_guard<std::mutex> guard(State().lock);
     State().record = MachineRecord();
     State().pending = false;
-    State().printUiMissing = false;
+    State().printUiAnswer = PrintUiCall::Called;
+    State().meanwhileQueues.clear();
     State().version = {6, 1};
     State().extraQueues.clear();
     State().waitDivisor = 50;
@@ -127,10 +140,11 @@ void TestPrinterMachine::SetWindowsVersion(DWORD major, DWORD minor)
     State().version = {major, minor};
 }
 
-void TestPrinterMachine::SetPrintUiMissing(bool missing)
+void TestPrinterMachine::SetPrintUi(PrintUiCall answer, std::vector<std::wstring> meanwhile)
 {
     std::lock_guard<std::mutex> guard(State().lock);
-    State().printUiMissing = missing;
+    State().printUiAnswer = answer;
+    State().meanwhileQueues = std::move(meanwhile);
 }
 
 void TestPrinterMachine::SetExtraQueues(std::vector<std::wstring> names)

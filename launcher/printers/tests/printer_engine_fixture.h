@@ -32,7 +32,9 @@ public:
     MachineRecord Record() const;
     void SetInstallationsPending(bool pending);
     void SetWindowsVersion(DWORD major, DWORD minor);
-    void SetPrintUiMissing(bool missing);
+    // What the set-up interface answers on its next calls (the library or the entry missing), and
+    // the queues that another program adds while it runs.
+    void SetPrintUi(PrintUiCall answer, std::vector<std::wstring> meanwhile = {});
     // Queues the set-up interface adds on its next call instead of the one it is asked for.
     void SetExtraQueues(std::vector<std::wstring> names);
     // Waits last requested / divisor milliseconds (50 at first).

@@ -138,15 +138,16 @@ TEST_F(AddPrinterTest, NothingAddedLeavesVariablesAndDefaultAlone)
     struct Case {
         const char* name;
         const wchar_t* model;
-        bool printUiMissing;
+        PrintUiCall printUi;
     };
     const Case cases[] = {
-        {"model not in the INF", L"Brivane KV-Z", false},
-        {"set-up interface missing", L"Brivane KV-A", true},
+        {"model not in the INF", L"Brivane KV-Z", PrintUiCall::Called},
+        {"set-up library missing", L"Brivane KV-A", PrintUiCall::LibraryMissing},
+        {"set-up entry missing", L"Brivane KV-A", PrintUiCall::EntryMissing},
     };
     for (const Case& c : cases) {
         printertest::TestPrinterMachine machine;
-        machine.SetPrintUiMissing(c.printUiMissing);
+        machine.SetPrintUi(c.printUi);
         printertest::ScriptRun run;
         printertest::WriteInf(run.dir(), L"PRINTER.INF", PrinterInf());
         const std::wstring before = CurrentDefaultPrinter();
@@ -157,6 +158,36 @@ TEST_F(AddPrinterTest, NothingAddedLeavesVariablesAndDefaultAlone)
         EXPECT_EQ(run.Var(L"FRENDLYNAME"), L"earlier") << c.name;
         EXPECT_EQ(CurrentDefaultPrinter(), before) << c.name;
         EXPECT_EQ(machine.Record().printUiArguments.size(), 1u) << c.name;
+    }
+}
+
+// Without its entry the set-up library installs nothing, but the printers before and after are
+// still compared: a queue that another program added meanwhile is reported. Without the library
+// nothing is compared.
+TEST_F(AddPrinterTest, QueueAddedMeanwhileCountsUnlessTheLibraryIsMissing)
+{
+    struct Case {
+        const char* name;
+        PrintUiCall printUi;
+        const wchar_t* reported;
+    };
+    const Case cases[] = {
+        {"entry missing", PrintUiCall::EntryMissing, L"Alpha"},
+        {"library missing", PrintUiCall::LibraryMissing, L"earlier"},
+    };
+    for (const Case& c : cases) {
+        printertest::QueueCleanup alpha({L"Alpha"});
+        printertest::TestPrinterMachine machine;
+        machine.SetPrintUi(c.printUi, {L"Alpha"});
+        printertest::ScriptRun run;
+        printertest::WriteInf(run.dir(), L"PRINTER.INF", PrinterInf());
+        run.Start(Script(L"ADDPRINTER=ADD\nEND=END\n[ADD]\nPRINTERNAME=Brivane KV-A\nPORTNAME=FILE:\nDEVICE=DEV_PRN\n"
+                         L"[DEV_PRN]\nINF=%DIR%\\PRINTER.INF\nDEVICETYPE=PRINTER\n"),
+                  [](CScriptEngine& engine) { engine.Variables().SetString(L"FRENDLYNAME", L"earlier"); });
+        ASSERT_TRUE(run.WaitForEnd(kStepWait)) << c.name;
+        EXPECT_TRUE(IsPrinterInstalled(L"Alpha")) << c.name;
+        EXPECT_FALSE(IsPrinterInstalled(kPrinterModel)) << c.name;
+        EXPECT_EQ(run.Var(L"FRENDLYNAME"), c.reported) << c.name;
     }
 }
 

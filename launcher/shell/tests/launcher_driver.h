@@ -57,6 +57,10 @@ void OnInterfaceThread(HWND main, const std::function<void()>& fn);
 HWND CapturedWindow(DWORD threadId);
 // Waits until the window has drawn the colour at the point (the screen is built and painted).
 bool WaitForPixel(HWND window, int x, int y, COLORREF colour, DWORD ms);
+// A fileOwner entry for the machine table that answers Administrators for every file. Wine keeps no
+// owners (it reports the prefix user): the launcher's rerun folder, which earlier runs in the
+// prefix left, would otherwise never be used again by an elevated launcher.
+bool AdministratorsOwnEveryFile(const wchar_t* path, std::wstring& sid);
 // Registry values written by the fixture scripts under HKLM\SOFTWARE\KelvorShellTests.
 std::wstring ReadTestValue(const wchar_t* name);
 void DeleteTestValue(const wchar_t* name);

@@ -220,6 +220,7 @@ protected:
         machine_->initiateSystemShutdown = Recorder::Shutdown;
         machine_->exitWindowsEx = Recorder::Exit;
         machine_->registerRunOnce = Recorder::RunOnce;
+        machine_->fileOwner = AdministratorsOwnEveryFile;
         Recorder::shutdowns = Recorder::exits = Recorder::reruns = 0;
         DeleteTestValue(L"Event");
         DeleteTestValue(L"Screen");

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <string>
 #include <vector>
+#include "machine_table.h"
+#include "path_helpers.h"
 #include "reboot_resume.h"
+#include "resume_state.h"
+#include "shell_state.h"
 #include "text_convert.h"
 #include "scratch_key.h"
 #include "test_support.h"
@@ -25,7 +30,7 @@ struct Fixture {
     {
         keys.userRoot = HKEY_CURRENT_USER;
         keys.rebootInfoKey = scratch.Sub(L"UI_REBBTINFO");
-        keys.machineRoot = HKEY_CURRENT_USER;
+        keys.recordRoot = HKEY_CURRENT_USER;
         keys.recordKey = scratch.Sub(L"Record");
     }
 
@@ -48,14 +53,14 @@ struct Fixture {
     void Record(const std::wstring& file)
     {
         ASSERT_TRUE(
-            resume::SaveRecord(keys.machineRoot, resume::RecordKey(keys.recordKey, file), file, {{L"A", L"1"}}, L"P2"));
+            resume::SaveRecord(keys.recordRoot, resume::RecordKey(keys.recordKey, file), file, {{L"A", L"1"}}, L"P2"));
     }
 
     bool VolumeKeyExists(const std::wstring& label) { return scratch.Exists(L"UI_REBBTINFO\\" + label); }
     bool RecordExists(const std::wstring& file)
     {
         resume::SavedRerun record;
-        return resume::ReadRecord(keys.machineRoot, resume::RecordKey(keys.recordKey, file), record);
+        return resume::ReadRecord(keys.recordRoot, resume::RecordKey(keys.recordKey, file), record);
     }
 };
 
@@ -233,7 +238,7 @@ TEST(RebootResume, CheckerWorkFolderIsFilled)
     const CheckerIniValues values{L"D:\\Kelvor4.exe", L"SOFTWARE\\Brivane\\KELVOR4\\UI_REBBTINFO\\DISC",
                                   L"Printer 1", L"1a2b", L"VOL_UNKNOWN"};
     PreparedChecker prepared;
-    ASSERT_TRUE(PrepareResumeChecker({m.program, m.ini, m.resources}, rerun, values, prepared, f.logger));
+    ASSERT_TRUE(PrepareResumeChecker({m.program, m.ini, m.resources}, rerun, values, true, prepared, f.logger));
     EXPECT_EQ(f.dir.file(L"work\\check\\DCDCHK2.EXE"), prepared.program);
     EXPECT_EQ(rerun, prepared.ini);
     EXPECT_EQ("MZ", testsupport::ReadBytes(prepared.program));
@@ -261,7 +266,7 @@ TEST(RebootResume, MissingCheckerProgramPreparesNothing)
     PreparedChecker prepared;
     EXPECT_FALSE(PrepareResumeChecker({medium.file(L"DCDCHK2.EXE"), medium.file(L"DCDCheck.ini"),
                                        medium.file(L"KvsetRes.Dll")},
-                                      f.dir.file(L"work\\DCDCheck.ini"), {}, prepared, f.logger));
+                                      f.dir.file(L"work\\DCDCheck.ini"), {}, true, prepared, f.logger));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(f.dir.file(L"work").c_str()));
 }
 
@@ -272,7 +277,7 @@ TEST(RebootResume, FailedCopiesAreLoggedAndTheRestGoesOn)
     const Medium m = WriteMedium(medium, false, false);
     PreparedChecker prepared;
     ASSERT_TRUE(PrepareResumeChecker({m.program, m.ini, m.resources}, f.dir.file(L"w\\DCDCheck.ini"),
-                                     {L"D:\\Kelvor4.exe", L"R", L"", L"9", L"LBL"}, prepared, f.logger));
+                                     {L"D:\\Kelvor4.exe", L"R", L"", L"9", L"LBL"}, true, prepared, f.logger));
     ASSERT_GE(f.log.size(), 2u);
     EXPECT_EQ(0u, f.log[0].find(L"CopyFile Failure. " + f.dir.file(L"w\\DCDCheck.ini") + L"  error code = "));
     EXPECT_EQ(0u, f.log[1].find(L"CopyFile Failure. " + f.dir.file(L"w\\DCDCRes.dll") + L"  error code = "));
@@ -293,14 +298,171 @@ TEST(RebootResume, Utf16FilesStayAsTheyAre)
     EXPECT_EQ(L"\x00e9", IniValue(path, L"S", L"K"));
 }
 
-TEST(RebootResume, ProtectedFolderWithParents)
+// The owners the folder checks are shown: Wine keeps none and reports the prefix user for every
+// file, so they come through the machine table; the folders asked about are recorded.
+struct Owners {
+    static inline const wchar_t* answer = nullptr;  // null: the owner cannot be read
+    static inline std::vector<std::wstring> asked;
+    static bool Owner(const wchar_t* path, std::wstring& sid)
+    {
+        asked.push_back(path);
+        if (!answer)
+            return false;
+        sid = answer;
+        return true;
+    }
+};
+
+constexpr wchar_t kAdministrators[] = L"S-1-5-32-544";
+constexpr wchar_t kSystem[] = L"S-1-5-18";
+constexpr wchar_t kSomeUser[] = L"S-1-5-21-1004336348-1177238915-682003330-1001";
+
+struct OwnerCase {
+    const char* name;
+    const wchar_t* owner;
+    bool used;
+};
+
+class ProtectedFolder : public ::testing::TestWithParam<OwnerCase> {
+protected:
+    void SetUp() override
+    {
+        Owners::answer = GetParam().owner;
+        Owners::asked.clear();
+        machine_->fileOwner = Owners::Owner;
+    }
+    MachineSeam::Override machine_;
+    testsupport::TempDir dir_{L"kvprotect"};
+    std::vector<std::wstring> log_;
+    LogFn logger_ = [this](const std::wstring& line) { log_.push_back(line); };
+};
+
+// An existing level below the base is someone's: used only when administrators or the system own
+// it. The levels the call makes itself are not asked about.
+TEST_P(ProtectedFolder, ExistingLevelIsUsedOnlyWhenAdministratorsOwnIt)
 {
-    testsupport::TempDir dir(L"kvresume");
-    const std::wstring folder = dir.file(L"a\\b\\c");
-    ASSERT_TRUE(CreateProtectedFolder(folder));
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
-    EXPECT_TRUE(CreateProtectedFolder(folder)) << "an existing folder is fine";
-    EXPECT_FALSE(CreateProtectedFolder(L""));
+    const OwnerCase& c = GetParam();
+    ASSERT_TRUE(CreateDirectoryW(dir_.file(L"Brivane").c_str(), nullptr));
+    const std::wstring folder = dir_.file(L"Brivane\\Kelvor4\\Rerun");
+    EXPECT_EQ(c.used, CreateProtectedFolder(dir_.path(), folder, logger_)) << c.name;
+    EXPECT_EQ(c.used, GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) << c.name;
+    EXPECT_EQ(std::vector<std::wstring>{dir_.file(L"Brivane")}, Owners::asked) << c.name;
+    EXPECT_EQ(c.used, log_.empty()) << c.name;
+    if (c.used) {
+        Owners::asked.clear();
+        EXPECT_TRUE(CreateProtectedFolder(dir_.path(), folder, logger_)) << c.name << ": made earlier, used again";
+        EXPECT_EQ(3u, Owners::asked.size()) << c.name << ": every level is asked about once it exists";
+    }
 }
+
+// An elevated launcher uses an existing work folder of the checker only when administrators own
+// it (the folder the script put it in is not asked about); any other launcher makes and uses its
+// own.
+TEST_P(ProtectedFolder, ExistingCheckerWorkFolder)
+{
+    const OwnerCase& c = GetParam();
+    testsupport::TempDir medium(L"kvmedium");
+    const Medium m = WriteMedium(medium, true, true);
+    ASSERT_TRUE(CreateDirectoryW(dir_.file(L"check").c_str(), nullptr));
+    for (const bool elevated : {true, false}) {
+        Owners::asked.clear();
+        PreparedChecker prepared;
+        const bool made = PrepareResumeChecker({m.program, m.ini, m.resources}, dir_.file(L"check\\DCDCheck.ini"),
+                                               {}, elevated, prepared, logger_);
+        EXPECT_EQ(elevated ? c.used : true, made) << c.name << (elevated ? " elevated" : " not elevated");
+        EXPECT_EQ(elevated ? std::vector<std::wstring>{dir_.file(L"check")} : std::vector<std::wstring>{},
+                  Owners::asked)
+            << c.name;
+        EXPECT_EQ(made, GetFileAttributesW(dir_.file(L"check\\DCDCHK2.EXE").c_str()) != INVALID_FILE_ATTRIBUTES)
+            << c.name;
+        DeleteFileW(dir_.file(L"check\\DCDCHK2.EXE").c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ProtectedFolder,
+                         ::testing::Values(OwnerCase{"administrators", kAdministrators, true},
+                                           OwnerCase{"system", kSystem, true},
+                                           OwnerCase{"a_user", kSomeUser, false},
+                                           OwnerCase{"unreadable", nullptr, false}),
+                         [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
+
+TEST(RebootResume, ProtectedFolderRefusesWhatIsNoFolderBelowItsBase)
+{
+    MachineSeam::Override machine;
+    machine->fileOwner = [](const wchar_t*, std::wstring& sid) {
+        sid = kAdministrators;
+        return true;
+    };
+    testsupport::TempDir dir(L"kvprotect");
+    testsupport::WriteBytes(dir.file(L"file"), "x", 1);
+    ASSERT_TRUE(CreateDirectoryW(dir.file(L"a").c_str(), nullptr));
+    const LogFn ignore = [](const std::wstring&) {};
+    EXPECT_FALSE(CreateProtectedFolder(dir.path(), dir.file(L"file\\sub"), ignore)) << "a file on the way";
+    EXPECT_FALSE(CreateProtectedFolder(dir.file(L"missing"), dir.file(L"missing\\sub"), ignore)) << "no base";
+    EXPECT_FALSE(CreateProtectedFolder(dir.file(L"a"), dir.file(L"ab\\sub"), ignore)) << "not below the base";
+    EXPECT_FALSE(CreateProtectedFolder(L"", L"sub", ignore));
+    EXPECT_FALSE(CreateProtectedFolder(dir.path(), dir.path(), ignore)) << "the base itself is not the launcher's";
+}
+
+struct RerunCase {
+    const char* name;
+    bool elevated;
+    int under;             // the special folder the copy lies below
+    const wchar_t* owner;  // of the rerun folder, which an earlier run left
+    bool registered;
+};
+
+class RerunCopy : public ::testing::TestWithParam<RerunCase> {
+protected:
+    static inline std::vector<std::wstring> commands;
+    static bool Register(const wchar_t* command)
+    {
+        commands.push_back(command);
+        return true;
+    }
+    MachineSeam::Override machine_;
+};
+
+// The copy that RunOnce starts after the restart, as the user who saved it: an elevated launcher
+// keeps it below the common application data and only in folders administrators own, any other
+// launcher below the user's local application data.
+TEST_P(RerunCopy, KeptWhereItsUserCanWriteAndOthersCannot)
+{
+    const RerunCase& c = GetParam();
+    commands.clear();
+    Owners::answer = c.owner;
+    Owners::asked.clear();
+    machine_->fileOwner = Owners::Owner;
+    machine_->registerRunOnce = Register;
+    machine_->isElevated = c.elevated ? +[] { return true; } : +[] { return false; };
+    const RerunPlace place = RerunFolder(c.elevated);
+    ASSERT_EQ(GetSpecialFolderPath(c.under), place.base) << c.name;
+    ASSERT_FALSE(place.folder.empty());
+    ASSERT_TRUE(CreateDirectoryTree(place.folder));
+    wcscpy(shell::Shell().sourceFolder, L"D:\\");
+    EXPECT_EQ(c.registered, SetRunOnceRerun()) << c.name;
+    EXPECT_EQ(c.elevated, !Owners::asked.empty()) << c.name;
+    ASSERT_EQ(c.registered ? 1u : 0u, commands.size()) << c.name;
+    if (!c.registered)
+        return;
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(commands[0].c_str(), &count);
+    ASSERT_NE(nullptr, args);
+    const std::vector<std::wstring> parts(args, args + count);
+    LocalFree(args);
+    ASSERT_EQ(2u, parts.size()) << commands[0];
+    EXPECT_EQ(place.folder, parts[0].substr(0, parts[0].find_last_of(L'\\'))) << c.name;
+    EXPECT_EQ(L"D:\\", parts[1]);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(parts[0].c_str())) << c.name;
+    DeleteFileW(parts[0].c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launchers, RerunCopy,
+    ::testing::Values(RerunCase{"not_elevated", false, CSIDL_LOCAL_APPDATA, kSomeUser, true},
+                      RerunCase{"elevated", true, CSIDL_COMMON_APPDATA, kAdministrators, true},
+                      RerunCase{"elevated_in_a_folder_someone_else_owns", true, CSIDL_COMMON_APPDATA, kSomeUser,
+                                false}),
+    [](const ::testing::TestParamInfo<RerunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

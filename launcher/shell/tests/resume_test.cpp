@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "debug_log.h"
 #include "launcher_driver.h"
 #include "text_convert.h"
 #include "machine_table.h"
@@ -57,6 +58,7 @@ protected:
         Restart::runOnce.clear();
         machine_->initiateSystemShutdown = Restart::Shutdown;
         machine_->registerRunOnce = Restart::RunOnce;
+        machine_->fileOwner = AdministratorsOwnEveryFile;
         shell::SourceVolume volume;
         shell::GetSourceVolumeInfo(medium_.path(), volume);
         label_ = volume.label;
@@ -68,14 +70,15 @@ protected:
     {
         RegDeleteTreeW(HKEY_CURRENT_USER, shell::ResumeKeys{}.VolumeKey(label_).c_str());
         RegDeleteKeyW(HKEY_CURRENT_USER, shell::kRebootInfoKey);
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, resume::kRecordKeyPath);
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            resume::DeleteRecordOf(root, resume::kRecordKeyPath, work_.file(L"check\\DCDCheck.ini"));
         for (const wchar_t* name : {L"Ready", L"Step", L"Path", L"Secret", L"Rerun"})
             DeleteTestValue(name);
     }
 
     // The medium: a first procedure with a screen whose button runs onGo, a second procedure that
     // reports the variables it finds; the checker's files where the script expects them.
-    void WriteMedium(const std::wstring& onGo)
+    void WriteMedium(const std::wstring& onGo, const std::wstring& extraSections = L"")
     {
         WriteSkins(medium_.path());
         SHCreateDirectoryExW(nullptr, medium_.file(L"res\\message\\English").c_str(), nullptr);
@@ -101,7 +104,8 @@ protected:
                 L"[S]\nFILE=%DCDCHECK_DIR%\\DCDCheck.ini\nBEGIN=NEXT\n"
                 L"[SECOND]\nINITIALIZE=RESUMED\n[RESUMED]\nLET=KEEP\nEND=END\n"
                 L"[KEEP]\n@SOFTWARE\\KelvorShellTests;Step@=%STEP%\n@SOFTWARE\\KelvorShellTests;Path@=%PATH_VAR%\n"
-                L"@SOFTWARE\\KelvorShellTests;Secret@=%PXPSD%\n@SOFTWARE\\KelvorShellTests;Rerun@=%REBOOT_RUN%\n");
+                L"@SOFTWARE\\KelvorShellTests;Secret@=%PXPSD%\n@SOFTWARE\\KelvorShellTests;Rerun@=%REBOOT_RUN%\n" +
+                extraSections);
     }
     // Runs the first start inside the test and presses Go.
     void RunFirstStart()
@@ -171,27 +175,37 @@ TEST_F(ResumeFlow, RebootResumeStartsAgainAtTheSavedProcedureWithTheSavedVariabl
     EXPECT_EQ(L"%PXPSD%", ReadTestValue(L"Secret")) << "the proxy password is never saved";
     EXPECT_TRUE(testsupport::WaitUntil([&] { return LauncherGone(); }, 15000));
     EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "a resume happens once";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(work_.file(L"check").c_str()))
+        << "the end of the resumed run removes the checker's work folder";
     resume::SavedRerun record;
     EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::RecordKey(resume::kRecordKeyPath, rerun), record));
 }
 
-TEST_F(ResumeFlow, RebootRerunRegistersALocalCopyWithTheSourceFolder)
+// RunOnce starts the copy as the user who saved it: an elevated launcher keeps it in the protected
+// folder below the common application data, any other launcher (which cannot write there) below
+// the user's local application data.
+class RerunFlow : public ResumeFlow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RerunFlow, RebootRerunRegistersALocalCopyWithTheSourceFolder)
 {
+    const bool elevated = GetParam();
+    machine_->isElevated = elevated ? +[] { return true; } : +[] { return false; };
     WriteMedium(L"SAVERERUN=S\nEND=REBOOT_RERUN");
     RunFirstStart();
     EXPECT_EQ(1, Restart::shutdowns);
     ASSERT_EQ(2u, Restart::runOnce.size()) << "the checker after SAVERERUN, then the rerun at exit";
     const std::vector<std::wstring> parts = SplitCommand(Restart::runOnce[1]);
     ASSERT_EQ(2u, parts.size()) << Restart::runOnce[1];
-    EXPECT_EQ(shell::RerunFolder(), parts[0].substr(0, parts[0].find_last_of(L'\\')))
-        << "a copy in the protected local folder, not the medium";
+    EXPECT_EQ(shell::RerunFolder(elevated).folder, parts[0].substr(0, parts[0].find_last_of(L'\\')))
+        << "a local copy, not the medium";
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     EXPECT_EQ(testsupport::ReadBytes(self), testsupport::ReadBytes(parts[0]));
     DeleteFileW(parts[0].c_str());
     EXPECT_EQ(medium_.path(), parts[1]);
     EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "a rerun is no resume: the saved values go";
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(work_.file(L"check\\DCDCHK2.EXE").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(work_.file(L"check").c_str()))
+        << "the checker's work folder goes with its files";
 
     // The restart: the launcher (here the program it is built as) with the registered argument.
     DeleteTestValue(L"Ready");
@@ -205,9 +219,15 @@ TEST_F(ResumeFlow, RebootRerunRegistersALocalCopyWithTheSourceFolder)
     EXPECT_TRUE(again.WaitForExit(15000));
 }
 
+INSTANTIATE_TEST_SUITE_P(Elevation, RerunFlow, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Elevated" : "NotElevated");
+                         });
+
 TEST_F(ResumeFlow, RerunFilePlantedWithoutTheLaunchersRecordIsIgnored)
 {
-    WriteMedium(L"END=END");
+    // Logs of other test processes stay: NOT_DELETE.
+    WriteMedium(L"END=END", L"[LOG]\nFORMAT=1\nNOT_DELETE=1\n");
     const std::wstring planted = work_.file(L"planted.ini");
     testsupport::WriteUtf16Ini(planted, L"[DRUVEX_ITF]\nRUN_VOLSERIAL=" + serial_ +
                                             L"\n[VARIABLE]\nSTEP=\"planted\"\n[BEGIN]\nRERUN=SECOND\n");
@@ -217,11 +237,60 @@ TEST_F(ResumeFlow, RerunFilePlantedWithoutTheLaunchersRecordIsIgnored)
                                       sizeof(pending), log));
     ASSERT_TRUE(shell::SetRebootValue(shell::ResumeKeys{}, label_, L"INIFILE", REG_SZ, planted.c_str(),
                                       static_cast<DWORD>((planted.size() + 1) * sizeof(wchar_t)), log));
-    LauncherRun run(medium_.path());
-    ASSERT_TRUE(run.WaitForVisibleWindow(15000));
-    EXPECT_EQ(L"first", WaitForTestValue(L"Ready", 5000)) << "an ordinary start";
-    EXPECT_EQ(L"", ReadTestValue(L"Step"));
-    EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "the planted pending resume is dropped";
+    {
+        LauncherRun run(medium_.path());
+        ASSERT_TRUE(run.WaitForVisibleWindow(15000));
+        EXPECT_EQ(L"first", WaitForTestValue(L"Ready", 5000)) << "an ordinary start";
+        EXPECT_EQ(L"", ReadTestValue(L"Step"));
+        EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "the planted pending resume is dropped";
+    }
+    const std::wstring logFile = GetDebugLogPath();
+    ASSERT_FALSE(logFile.empty());
+    const std::string bytes = testsupport::ReadBytes(logFile);
+    const std::wstring logText(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    DeleteFileW(logFile.c_str());
+    EXPECT_NE(std::wstring::npos, logText.find(planted + L" was not saved by this launcher; the pending resume is ignored."))
+        << "the line of the decision, written once the log is set up";
 }
+
+// A launcher without administrator rights keeps its resume record in the user's registry; the
+// next start resumes from it when it runs without administrator rights too, while an elevated
+// start trusts only the administrators' record and starts from the beginning.
+class ResumeWithoutElevation : public ResumeFlow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ResumeWithoutElevation, NextStartResumesOnlyWithoutElevation)
+{
+    const bool nextElevated = GetParam();
+    machine_->isElevated = [] { return false; };
+    WriteMedium(L"SAVERERUN=S\nEND=REBOOT_RESUME");
+    RunFirstStart();
+    const std::wstring rerun = work_.file(L"check\\DCDCheck.ini");
+    resume::SavedRerun record;
+    EXPECT_FALSE(resume::ReadRecord(HKEY_LOCAL_MACHINE, resume::RecordKey(resume::kRecordKeyPath, rerun), record));
+    ASSERT_TRUE(resume::ReadRecord(HKEY_CURRENT_USER, resume::RecordKey(resume::kRecordKeyPath, rerun), record));
+    ASSERT_EQ(1u, Restart::runOnce.size()) << "the checker is registered once the record is kept";
+
+    // The restart: the launcher started again from the medium, here inside the test.
+    DeleteTestValue(L"Ready");
+    machine_->isElevated = nextElevated ? +[] { return true; } : +[] { return false; };
+    LauncherRun next(medium_.path());
+    if (nextElevated) {
+        EXPECT_EQ(L"first", WaitForTestValue(L"Ready", 15000)) << "started from the beginning";
+        EXPECT_EQ(L"", ReadTestValue(L"Rerun"));
+    } else {
+        EXPECT_EQ(L"1", WaitForTestValue(L"Rerun", 15000)) << "resumed";
+        EXPECT_EQ(L"two", ReadTestValue(L"Step"));
+    }
+    EXPECT_EQ(L"<none>", VolumeValue(L"REBOOT_DRUVEX")) << "the pending resume is used up either way";
+    if (!nextElevated) {
+        EXPECT_FALSE(resume::ReadRecord(HKEY_CURRENT_USER, resume::RecordKey(resume::kRecordKeyPath, rerun), record))
+            << "a resume takes its record";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NextStart, ResumeWithoutElevation, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Elevated" : "NotElevated");
+                         });
 
 }  // namespace
