@@ -19,14 +19,7 @@ using namespace shelltest;
 
 namespace {
 
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Main Window Keys
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
+const wchar_t kSections[] = LR"([PANE]
 AREA=0,0,789,199
 CONTROL=CHK,BTN
 [CHK]
@@ -87,7 +80,7 @@ protected:
     {
         WriteSkins(dir_.path());
         testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), LauncherIni(rebootWord));
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), kScreen);
+        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), SkinScreen(L"Main Window Keys", L"PANE", kSections));
     }
     HWND Start(LauncherRun& run)
     {

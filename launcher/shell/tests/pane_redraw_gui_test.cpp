@@ -33,14 +33,7 @@ LET=VARS
 
 // The rebuilt pane holds the three standard kinds and, after them, a bitmap button with
 // DEFAULTBTN; the check box of the second pane stays as it is.
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Pane Redraw
-BACKGROUND=BACK
-PAIN=PANE,OTHER
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
+const wchar_t kSections[] = LR"([PANE]
 AREA=0,0,789,299
 CONTROL=LB,EB,PB,BTN_D
 [LB]
@@ -83,7 +76,7 @@ protected:
     {
         WriteSkins(dir_.path());
         testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kLauncherIni);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), kScreen);
+        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), SkinScreen(L"Pane Redraw", L"PANE,OTHER", kSections));
     }
     HWND Start(LauncherRun& run)
     {

@@ -85,11 +85,10 @@ TEST_F(ScreenBuild, AControlWithoutAWindowIsNotLoggedAndTheScreenGoesOn)
 {
     const std::wstring listView = L"CLASS=KELVOR_LISTVIEW\nTEXT=ONE\n";
     WriteMedium(std::wstring(L"[LOG]\nFORMAT=1\nNOT_DELETE=1\n") + kLauncherIni,
-                L"[SCREEN]\nCAPTION=Two Lists\nBACKGROUND=BACK\nPAIN=PANE\n[BACK]\nFILE=%BITMAP%\\BG.BMP\n"
-                L"FILLTYPE=STRETCH\n[PANE]\nAREA=0,0,789,299\nCONTROL=LIST_ONE,LIST_TWO,BTN\n"
-                L"[LIST_ONE]\nAREA=10,10,209,109\n" + listView +
-                L"[LIST_TWO]\nAREA=10,130,209,229\n" + listView +
-                L"[BTN]\nCLASS=KELVOR_BUTTON\nAREA=300,60,419,92\nTEXT=Go\nBUTTONCOLOR=TEST\nBUTTONSIZE=T\n");
+                SkinScreen(L"Two Lists", L"PANE",
+                           L"[PANE]\nAREA=0,0,789,299\nCONTROL=LIST_ONE,LIST_TWO,BTN\n[LIST_ONE]\nAREA=10,10,209,109\n" +
+                               listView + L"[LIST_TWO]\nAREA=10,130,209,229\n" + listView +
+                               L"[BTN]\nCLASS=KELVOR_BUTTON\nAREA=300,60,419,92\nTEXT=Go\nBUTTONCOLOR=TEST\nBUTTONSIZE=T\n"));
     LauncherRun run(dir_.path());
     HWND main = run.WaitForVisibleWindow(15000);
     ASSERT_NE(main, nullptr);
