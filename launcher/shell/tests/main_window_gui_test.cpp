@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "control_state.h"
 #include "ctrl_table.h"
 #include "dialog_harness.h"
 #include "engine_bridge.h"
@@ -102,22 +103,23 @@ DWORD WINAPI SteppedTick()
     return g_tick.load();
 }
 
-int CheckBoxState(HWND main)
+// 1 while the check box is on, 0 while it is off (the pointer may rest on it: either way).
+int CheckBoxOn(HWND main)
 {
     SendMessageW(main, WM_NULL, 0, 0);
-    int state = -1;
+    int on = -1;
     shell::ForEachCtrl([&](shell::DispCtrlRecord& r) {
         if (r.section == L"CHK")
-            state = r.state;
+            on = shell::IsCheckedState(r.state) ? 1 : 0;
     });
-    return state;
+    return on;
 }
 
 struct KeyStep {
     UINT message;
     WPARAM key;
     DWORD tick;
-    int checkBox;  // the check box's state afterwards: 0 off, 1 on
+    int checkBox;  // the check box afterwards: 0 off, 1 on
     const char* why;
 };
 
@@ -152,12 +154,12 @@ TEST_F(MainWindowGui, KeysWithin150MillisecondsOfTheLastReleaseAreDropped)
     LauncherRun run(dir_.path());
     HWND main = Start(run);
     ASSERT_NE(main, nullptr);
-    ASSERT_EQ(CheckBoxState(main), 0);
+    ASSERT_EQ(CheckBoxOn(main), 0);
     for (const KeyStep& step : kKeySteps) {
         g_tick = step.tick;
         LPARAM flags = step.message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001) : 1;
         SendMessageW(main, step.message, step.key, flags);
-        EXPECT_EQ(CheckBoxState(main), step.checkBox) << "at " << step.tick << ": " << step.why;
+        EXPECT_EQ(CheckBoxOn(main), step.checkBox) << "at " << step.tick << ": " << step.why;
     }
 }
 
