@@ -187,6 +187,7 @@ MachineTable MachineTable::Real()
     table.writeAutoRunPolicy = WriteAutoRunPolicy;
     table.getNamedPipeServerProcessId = GetNamedPipeServerProcessId;
     table.sleep = RealSleep;
+    table.tickCount = GetTickCount;
     table.registerDeviceNotification = RegisterDeviceNotificationA;
     table.unregisterDeviceNotification = UnregisterDeviceNotification;
     table.internetGetConnectedState = InternetConnectedState;

@@ -51,6 +51,9 @@ struct MachineTable {
 
     // Fixed pauses and retry delays.
     void (*sleep)(DWORD milliseconds);
+    // The tick count that the main window's key debounce measures its 150 milliseconds on: tests
+    // step it instead of waiting.
+    DWORD(WINAPI* tickCount)();
 
     // Device notifications of the main window.
     HDEVNOTIFY(WINAPI* registerDeviceNotification)(HANDLE recipient, LPVOID filter, DWORD flags);

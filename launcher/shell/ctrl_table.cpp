@@ -129,10 +129,16 @@ DispCtrlRecord* FindNextDispCtrlOfKind(DispCtrlRecord* after, int kind)
     return found;
 }
 
+// The first animation control whatever its IF: one created hidden has armed the device-arrival
+// reaction all the same, and its timer runs, so it is paused and resumed like a shown one.
 HWND GetAnimationCtrlWindow()
 {
-    DispCtrlRecord* r = FindNextDispCtrlOfKind(nullptr, kKindAnimation);
-    return r ? r->window : nullptr;
+    DispCtrlRecord* found = nullptr;
+    ForEachCtrl([&](DispCtrlRecord& r) {
+        if (!found && r.kind == kKindAnimation)
+            found = &r;
+    });
+    return found ? found->window : nullptr;
 }
 
 void RunScreenAnimation(bool running)

@@ -118,9 +118,14 @@ bool HoldsStandardFocus(const DispCtrlRecord& r)
 
 DispCtrlRecord* GetFocusDispCtrl()
 {
+    return FindFocusHolder(nullptr);
+}
+
+DispCtrlRecord* FindFocusHolder(const DispCtrlRecord* except)
+{
     DispCtrlRecord* found = nullptr;
     ForEachCtrl([&](DispCtrlRecord& r) {
-        if (!found && (r.focusMark || HoldsStandardFocus(r)))
+        if (!found && &r != except && (r.focusMark || HoldsStandardFocus(r)))
             found = &r;
     });
     return found;

@@ -11,6 +11,8 @@ int GetFocusKind(const DispCtrlRecord& record);
 // The control holding the focus: the first with the focus mark, or a standard control whose focus
 // flag is set or whose child has the keyboard focus.
 DispCtrlRecord* GetFocusDispCtrl();
+// The same look-up passing over one control (NULL: none).
+DispCtrlRecord* FindFocusHolder(const DispCtrlRecord* except);
 // Clears the mark of the marked skin control; with no mark anywhere, every standard focus flag.
 void ClearFocusMarks();
 // Gives the keyboard focus back to the standard button the main window focused last, when no skin

@@ -122,7 +122,7 @@ LRESULT OnKeyDown(WPARAM key)
     ShellState& s = Shell();
     if (s.keyDown || s.building)
         return 0;
-    DWORD now = GetTickCount();
+    DWORD now = Machine().tickCount();
     if (s.lastKeyUp != 0xFFFFFFFF && now - s.lastKeyUp < kDebounceMs) {
         if (!s.repeatSuppress)
             s.repeatSuppress = true;
@@ -142,7 +142,7 @@ LRESULT OnKeyUp(WPARAM key)
     if (!s.keyDown) {
         if (key == VK_RETURN || key == VK_SPACE) {
             s.repeatSuppress = false;
-            s.lastKeyUp = GetTickCount();
+            s.lastKeyUp = Machine().tickCount();
         }
         return 0;
     }
@@ -152,7 +152,7 @@ LRESULT OnKeyUp(WPARAM key)
     s.repeatSuppress = false;
     ReleasePushedButtons();
     s.keyDown = false;
-    s.lastKeyUp = GetTickCount();
+    s.lastKeyUp = Machine().tickCount();
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "screen_syntax.h"
 #include "debug_log.h"
 #include "shell_state.h"
+#include "standard_ctrl.h"
 #include "text_ctrl.h"
 
 namespace shell {
@@ -370,14 +371,15 @@ bool ReadDispCtrlKeys(DispCtrlRecord& r)
     return true;
 }
 
+// A control whose window cannot be made stays without one; the screen goes on, and nothing is
+// logged.
 int CreateDispCtrl(DispCtrlRecord& r)
 {
     const KindOps* ops = FindKindOps(r.kind);
     if (!ops)
         return 1;
     SetCreatingRecord(r.kind, &r);
-    if (!ops->create(r) && r.window == nullptr)
-        KVDebugLog(L"CreateDispCtrl %ls: no window", r.section.c_str());
+    ops->create(r);
     SetCreatingRecord(r.kind, nullptr);
     return 1;
 }
@@ -441,7 +443,7 @@ int ScriptAnalysis()
     return 1;
 }
 
-DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record)
+DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record, int keptFocusId)
 {
     DispCtrlRecord* next = record->next;
     DispCtrlRecord* prev = record->prev;
@@ -456,11 +458,63 @@ DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record)
     record->section = section;
     record->id = id;
     ReadDispCtrlKeys(*record);
-    DispCtrlRecord* marked = GetFocusDispCtrl();
-    if (marked && marked != record)
+    // One control holds the focus: the mark DEFAULTBTN gives goes when another control holds it,
+    // before or after this one in screen order.
+    if ((keptFocusId && keptFocusId != id) || FindFocusHolder(record))
         record->focusMark = false;
     return next;
 }
+
+namespace {
+
+// The launcher's focus inside a pane that is rebuilt: the standard control with the focus flag and
+// the push button that the main window gives the focus back to. The reset takes their windows and
+// kind data but keeps their records, so they are noted by id and given back once the pane is
+// built again.
+struct PaneFocus {
+    int flaggedId = 0;
+    int lastButtonId = 0;
+};
+
+PaneFocus NotePaneFocus(const PainRecord& pane)
+{
+    PaneFocus kept;
+    for (DispCtrlRecord* r = pane.first; r; r = r->next) {
+        const StandardCtrlData* data = StandardData(*r);
+        if (!data)
+            continue;
+        if (data->focus && !kept.flaggedId)
+            kept.flaggedId = r->id;
+        if (r->kind == kKindStdButton && data->child && data->child == Shell().focusLast)
+            kept.lastButtonId = r->id;
+    }
+    return kept;
+}
+
+DispCtrlRecord* FindInPane(const PainRecord& pane, int id)
+{
+    for (DispCtrlRecord* r = pane.first; id && r; r = r->next)
+        if (r->id == id)
+            return r;
+    return nullptr;
+}
+
+// A control that cannot take the focus any more (hidden or disabled by the rebuild) passes it on to
+// its neighbour, as a disabled skin control does.
+void GiveBackPaneFocus(const PainRecord& pane, const PaneFocus& kept)
+{
+    if (DispCtrlRecord* button = FindInPane(pane, kept.lastButtonId); button && StandardData(*button))
+        Shell().focusLast = StandardData(*button)->child;
+    DispCtrlRecord* flagged = FindInPane(pane, kept.flaggedId);
+    if (!flagged)
+        return;
+    if (GetFocusKind(*flagged) == 2)
+        SetStandardFocusFlag(*flagged, true);
+    else
+        FocusAwayFromCtrl(flagged);
+}
+
+}  // namespace
 
 int RedrawPain()
 {
@@ -472,8 +526,9 @@ int RedrawPain()
             break;
     if (!pane)
         return 0;
+    const PaneFocus kept = NotePaneFocus(*pane);
     for (DispCtrlRecord* r = pane->first; r;)
-        r = ResetDispCtrl(r);
+        r = ResetDispCtrl(r, kept.flaggedId);
     DispCtrlRecord* disabledFocus = nullptr;
     for (DispCtrlRecord* r = pane->first; r; r = r->next) {
         CreateDispCtrl(*r);
@@ -484,6 +539,7 @@ int RedrawPain()
         FocusAwayFromCtrl(disabledFocus);
         disabledFocus->focusMark = false;
     }
+    GiveBackPaneFocus(*pane, kept);
     return 1;
 }
 

@@ -9,6 +9,7 @@ int ScriptAnalysis();
 int RedrawPain();
 bool ReadDispCtrlKeys(DispCtrlRecord& record);
 int CreateDispCtrl(DispCtrlRecord& record);
-DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record);
+// keptFocusId: the control of the pane whose focus the rebuild gives back (0: none).
+DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record, int keptFocusId = 0);
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 #include "download_window.h"
 #include "engine_bridge.h"
 #include "engine_protocol.h"
+#include "focus_keys.h"
 #include "folder_browser.h"
 #include "install_progress.h"
 #include "main_window.h"
@@ -67,14 +68,21 @@ void BeginScreenBuild()
     s.childIdCounter = 4100;
 }
 
-// While the screen is torn down and built again the main window does not draw: windows that come
-// and go under a window that draws cost a repaint each, and the screen shows once, complete.
+// While the screen is torn down and built again a shown main window does not draw: windows that
+// come and go under a window that draws cost a repaint each, and the screen shows once, complete.
+// A hidden window draws nothing anyway and is left alone: letting a window draw again gives it
+// the visible style, which would show it against the script's wish (before the script shows the
+// first screen, or while a procedure without a screen keeps the window hidden).
 class DrawingHeld {
 public:
-    explicit DrawingHeld(HWND window) : window_(window) { SendMessageW(window_, WM_SETREDRAW, FALSE, 0); }
+    explicit DrawingHeld(HWND window) : window_(window), held_(IsWindowVisible(window) != FALSE)
+    {
+        if (held_)
+            SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+    }
     ~DrawingHeld()
     {
-        if (!IsWindow(window_))
+        if (!held_ || !IsWindow(window_))
             return;
         SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
         RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -84,6 +92,7 @@ public:
 
 private:
     HWND window_;
+    bool held_;
 };
 
 bool BuildScreen(WPARAM wParam)
@@ -249,7 +258,9 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         }
         CopyBounded(s.nameBuffer, pane);
         RedrawPain();
+        RestoreStandardButtonFocus();
         s.focusLast = nullptr;
+        RestoreStandardCtrlFocus();  // only while no skin control holds the focus mark
         return 0;
     }
     case WM_SCRIPT_REBOOTMODE: {

@@ -2,6 +2,8 @@
 // the frame section, a pause holds the frame shown, a resume goes on from it; an animation that
 // cannot play leaves an empty control; either way the screen arms the device-arrival reaction.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <dbt.h>
 #include <vector>
 #include "ctrl_table.h"
 #include "control_media.h"
@@ -109,5 +111,69 @@ TEST_F(AnimationGui, AnAnimationThatCannotPlayLeavesAnEmptyControlAndStillArms)
     EXPECT_EQ(Capture::ClientArea(window).At(25, 25), kBackground) << "nothing painted";
     EXPECT_TRUE(testsupport::WaitUntil([] { return shell::Shell().arming == 1; }, 2000));
 }
+
+// An animation created hidden (IF false) is the screen's animation all the same: the ANIMATION
+// action, the wait for the medium and a device arrival pause it, and the arrival it armed is
+// answered and reported to the script.
+struct Pauser {
+    const char* name;
+    void (*pause)(HWND main);
+};
+
+LRESULT ArriveDevice(HWND main)
+{
+    DEV_BROADCAST_DEVICEINTERFACE_W arrival = {};
+    arrival.dbcc_size = sizeof arrival;
+    arrival.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    return SendMessageW(main, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&arrival));
+}
+
+const Pauser kPausers[] = {
+    {"AnimationAction", [](HWND main) { SendMessageW(main, WM_SCRIPT_ANIMATION, 0, 0); }},
+    {"MediumWait", [](HWND) { shell::RunScreenAnimation(false); }},
+    {"DeviceArrival",
+     [](HWND main) {
+         EXPECT_EQ(ArriveDevice(main), 1) << "the armed arrival is answered";
+         EXPECT_EQ(WaitForTestValue(L"Device", 5000), L"01") << "DETECTDEVICE_EVENT with the flags set";
+     }},
+};
+
+void PrintTo(const Pauser& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class HiddenAnimation : public AnimationGui, public ::testing::WithParamInterface<Pauser> {};
+
+TEST_P(HiddenAnimation, IsPausedLikeAShownOne)
+{
+    DeleteTestValue(L"Device");
+    WriteOneScreenMedium(dir_.path(),
+                         OneScreenIni(L"DETECTDEVICE_EVENT=ON_DEVICE\n",
+                                      L"[ON_DEVICE]\nLET=REC_DEVICE\n[REC_DEVICE]\n"
+                                      L"@SOFTWARE\\KelvorShellTests;Device@=%DETECTWARNINGFLAG%%DETECTDEVICEFLAG%\n"),
+                         OneScreen(L"Animation", L"ANIM",
+                                   L"[ANIM]\nCLASS=KELVOR_ANIMETION\nAREA=10,10,39,39\nIF=FALSE\n"
+                                   L"FILE=%SRC%\\res\\anime\\anime.ini\n"));
+    LauncherRun run(dir_.path());
+    HWND window = run.WaitForVisibleWindow(15000);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForPixel(window, 700, 300, kBackground, 5000));
+    HWND animation = ControlWindow(window, L"ANIM");
+    ASSERT_NE(animation, nullptr);
+    EXPECT_FALSE(IsWindowVisible(animation));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return shell::Shell().arming == 1; }, 2000)) << "it armed the arrival";
+
+    GetParam().pause(window);
+    SendMessageW(animation, WM_NULL, 0, 0);  // a pause posted to the control has been taken
+    ShowWindow(animation, SW_SHOWNA);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return FrameIndex(Capture::ClientArea(window).At(25, 25)) >= 0; }, 3000));
+    EXPECT_EQ(Watch(window, 800).size(), 1u) << "the animation holds its frame";
+    SendMessageW(window, WM_SCRIPT_ANIMATION, 1, 0);
+    EXPECT_GE(Watch(window, 700).size(), 2u) << "and plays again when resumed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pausers, HiddenAnimation, ::testing::ValuesIn(kPausers),
+                         [](const ::testing::TestParamInfo<Pauser>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -99,26 +99,6 @@ HWND ChildOf(HWND wrapper)
     return wrapper ? GetWindow(wrapper, GW_CHILD) : nullptr;
 }
 
-// The section of the focused window: a control's own, or its wrapper's for a standard control.
-std::wstring FocusedSection(DWORD ui)
-{
-    HWND focus = FocusedWindow(ui);
-    std::wstring section = SectionOf(focus);
-    return section.empty() && focus ? SectionOf(GetParent(focus)) : section;
-}
-
-// Controls that hold the launcher's focus: a skin control's mark or a standard control's flag.
-std::vector<std::wstring> FocusHolders(HWND main)
-{
-    SendMessageW(main, WM_NULL, 0, 0);
-    std::vector<std::wstring> holders;
-    shell::ForEachCtrl([&](shell::DispCtrlRecord& r) {
-        if (r.focusMark || shell::StandardFocusFlag(r))
-            holders.push_back(r.section);
-    });
-    return holders;
-}
-
 // Shift held in the interface thread's key state (shared with this thread while attached).
 class ShiftHeld {
 public:

@@ -4,6 +4,7 @@
 #include "ctrl_table.h"
 #include "launcher_entry.h"
 #include "shell_state.h"
+#include "standard_ctrl.h"
 #include "test_support.h"
 #include "win_handles.h"
 
@@ -77,6 +78,24 @@ std::wstring SectionOf(HWND control)
     SendMessageW(GetParent(control) ? GetParent(control) : control, WM_NULL, 0, 0);
     shell::DispCtrlRecord* r = shell::FindDispCtrlByHwnd(control);
     return r ? r->section : std::wstring();
+}
+
+std::wstring FocusedSection(DWORD threadId)
+{
+    HWND focus = FocusedWindow(threadId);
+    std::wstring section = SectionOf(focus);
+    return section.empty() && focus ? SectionOf(GetParent(focus)) : section;
+}
+
+std::vector<std::wstring> FocusHolders(HWND main)
+{
+    SendMessageW(main, WM_NULL, 0, 0);
+    std::vector<std::wstring> holders;
+    shell::ForEachCtrl([&](shell::DispCtrlRecord& r) {
+        if (r.focusMark || shell::StandardFocusFlag(r))
+            holders.push_back(r.section);
+    });
+    return holders;
 }
 
 HWND ControlWindow(HWND main, const wchar_t* section)

@@ -40,6 +40,12 @@ HWND FocusedWindow(DWORD threadId);
 // The control window whose section name is given (case as written), found on the interface thread.
 HWND ControlWindow(HWND main, const wchar_t* section);
 std::wstring SectionOf(HWND control);
+// The section of the thread's focused window: a control's own, or its wrapper's for the standard
+// control inside a wrapper.
+std::wstring FocusedSection(DWORD threadId);
+// The controls that hold the launcher's focus, in screen order: a skin control's mark or a standard
+// control's focus flag.
+std::vector<std::wstring> FocusHolders(HWND main);
 // The window's title.
 std::wstring Caption(HWND window);
 // Clicks the screen's button until the main window's caption changes (a skinned button ignores

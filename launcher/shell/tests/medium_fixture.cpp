@@ -48,8 +48,13 @@ std::wstring ButtonScreen(const std::wstring& caption,
                     std::to_wstring(left + 120) + L",92\nTEXT=" + buttons[i].first +
                     L"\nBUTTONCOLOR=TEST\nBUTTONSIZE=T\nEVENT=" + buttons[i].second + L"\n";
     }
-    return L"[SCREEN]\nCAPTION=" + caption + L"\nBACKGROUND=BACK\nPAIN=PANE\n[BACK]\nFILE=%BITMAP%\\BG.BMP\n"
-           L"FILLTYPE=STRETCH\n[PANE]\nAREA=0,0,789,199\nCONTROL=" + names + L"\n" + sections;
+    return SkinScreen(caption, L"PANE", L"[PANE]\nAREA=0,0,789,199\nCONTROL=" + names + L"\n" + sections);
+}
+
+std::wstring SkinScreen(const std::wstring& caption, const std::wstring& panes, const std::wstring& sections)
+{
+    return L"[SCREEN]\nCAPTION=" + caption + L"\nBACKGROUND=BACK\nPAIN=" + panes +
+           L"\n[BACK]\nFILE=%BITMAP%\\BG.BMP\nFILLTYPE=STRETCH\n" + sections;
 }
 
 }  // namespace shelltest

@@ -19,6 +19,9 @@ constexpr COLORREF kButtonHover = RGB(70, 140, 230);
 // and radio images and BG.BMP into the medium folder.
 void WriteSkins(const std::wstring& medium);
 
+// A screen file on BG.BMP: the caption, the PAIN list and the sections of the panes and controls.
+std::wstring SkinScreen(const std::wstring& caption, const std::wstring& panes, const std::wstring& sections);
+
 // A screen file of the test skins: the caption, BG.BMP as background and one row of buttons (section
 // name, event), each 120 pixels wide, from x 10 every 140 pixels at y 60.
 std::wstring ButtonScreen(const std::wstring& caption,
