@@ -1,7 +1,8 @@
 // The download thread works one job: it loads the library, sets the job up from the hidden
 // window's creation, follows the job's state on its notifications and a timer, and closes it by
 // finishing (the file is complete) or cancelling. The library is never called again with a job
-// that it was told to delete.
+// that it was told to delete. Every call into the library is guarded: after a fault nothing more
+// is asked of it, the thread leaves its message loop and ends the item as a failed thread.
 #include "download_engine.h"
 
 #include <objbase.h>
@@ -32,6 +33,7 @@ constexpr size_t kMaxPath = 259;
 constexpr DWORD kPathNotMade = 0x80000300;
 constexpr DWORD kPathTooLong = 0x80000003;
 constexpr DWORD kPathNoMemory = 0x80000005;
+constexpr DWORD kMaxStateSize = 0x100000;
 
 volatile LONG g_cancelFlag = 0;
 volatile LONG g_runActive = 0;
@@ -76,6 +78,19 @@ void SetResult(DownloadSession& s, DWORD result)
     s.param.item->result = result;
 }
 
+// Destroys the hidden window with its timer and what is still queued for it; its destruction
+// posts the quit message that ends the loop.
+void DestroyJobWindow(DownloadSession& s)
+{
+    HWND window = s.window;
+    s.window = nullptr;
+    KillTimer(window, kPollTimer);
+    MSG msg;
+    while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) {
+    }
+    DestroyWindow(window);
+}
+
 // Closes the job (finish keeps the file, cancel drops it) and the window, which ends the loop.
 void CloseSecretWindowFunc(DownloadSession& s, bool finish)
 {
@@ -83,24 +98,18 @@ void CloseSecretWindowFunc(DownloadSession& s, bool finish)
     if (s.job) {
         if (finish) {
             WriteDownloadLog(L"    m_fpFinishJob");
-            s.library.Api().finishJob(s.job);
+            s.library.Call(&VelfetchApi::finishJob, s.job);
         } else {
             WriteDownloadLog(L"    m_fpCancel");
-            s.library.Api().cancel(s.job);
+            s.library.Call(&VelfetchApi::cancel, s.job);
         }
         s.job = nullptr;
     }
     s.closed = true;
     if (!s.window)
         return;
-    KillTimer(s.window, kPollTimer);
-    MSG msg;
-    while (PeekMessageW(&msg, s.window, 0, 0, PM_REMOVE)) {
-    }
     WriteDownloadLog(L"    DestroyWindow");
-    HWND window = s.window;
-    s.window = nullptr;
-    DestroyWindow(window);
+    DestroyJobWindow(s);
 }
 
 void CancelDownload(DownloadSession& s)
@@ -113,36 +122,55 @@ void CancelDownload(DownloadSession& s)
 // Every later call would name a job that the library has let go.
 void DropAllJobs(DownloadSession& s)
 {
-    s.library.Api().cancel(s.job);
-    s.library.Api().deleteAllJobs();
+    s.library.Call(&VelfetchApi::cancel, s.job);
+    s.library.Call(&VelfetchApi::deleteAllJobs);
     s.job = nullptr;
 }
 
+// True when a set-up step did not go through: the library refused it (its line is logged) or
+// faulted (nothing is logged here; the thread reports the fault).
+bool Refused(const DownloadSession& s, LONG result, const wchar_t* failure)
+{
+    if (s.library.Faulted())
+        return true;
+    if (result >= 0)
+        return false;
+    WriteDownloadLog(failure);
+    return true;
+}
+
+// The job's set-up, one call at a time, up to the first that does not go through.
 bool StartDownloadJob(DownloadSession& s)
 {
-    const VelfetchApi& api = s.library.Api();
-    if (api.createJob(L"VPX_DOWNLOAD_JOB", &s.job) < 0) {
+    VelfetchLibrary& library = s.library;
+    if (Refused(s, library.Call(&VelfetchApi::createJob, L"VPX_DOWNLOAD_JOB", &s.job), L"  m_fpCreateJob:faile")) {
         s.job = nullptr;
-        WriteDownloadLog(L"  m_fpCreateJob:faile");
         return false;
     }
     const struct {
-        LONG result;
+        LONG (*call)(DownloadSession& s);
         const wchar_t* failure;
     } steps[] = {
-        {api.registerNotifyWnd(s.job, s.window, WM_NOTIFYDOWNLOADSTATE, kNotifyInterval), L"  m_fpRegisterNotifyWnd:faile"},
-        {api.setNotifyFlags(s.job, kNotifyFlags), L"  m_fpSetNotifyFlags:faile"},
-        {api.setPriority(s.job, 0), L"  m_fpSetPriority:faile"},
+        {[](DownloadSession& s) {
+             return s.library.Call(&VelfetchApi::registerNotifyWnd, s.job, s.window, WM_NOTIFYDOWNLOADSTATE,
+                                   kNotifyInterval);
+         },
+         L"  m_fpRegisterNotifyWnd:faile"},
+        {[](DownloadSession& s) { return s.library.Call(&VelfetchApi::setNotifyFlags, s.job, kNotifyFlags); },
+         L"  m_fpSetNotifyFlags:faile"},
+        {[](DownloadSession& s) { return s.library.Call(&VelfetchApi::setPriority, s.job, DWORD(0)); },
+         L"  m_fpSetPriority:faile"},
     };
     for (const auto& step : steps)
-        if (step.result < 0) {
-            WriteDownloadLog(step.failure);
-            api.deleteAllJobs();
+        if (Refused(s, step.call(s), step.failure)) {
+            library.Call(&VelfetchApi::deleteAllJobs);
             s.job = nullptr;
             return false;
         }
     if (s.param.credentials)
-        api.setCredentials(s.job, s.param.credentials);
+        library.Call(&VelfetchApi::setCredentials, s.job, static_cast<const ProxyCredentials*>(s.param.credentials));
+    if (library.Faulted())
+        return false;
     s.fileSet.reset(new (std::nothrow) DownloadFileInfo{});
     if (!s.fileSet) {
         WriteDownloadLog(L"  lpdfiFileInfo alloc:faile");
@@ -152,16 +180,12 @@ bool StartDownloadJob(DownloadSession& s)
         return false;
     s.fileSet->url = Text(s.param.item->url);
     wcsncpy(s.fileSet->localPath, Text(s.param.item->localPath), kMaxPath);
-    if (api.addFileSet(s.job, 1, s.fileSet.get()) < 0) {
-        WriteDownloadLog(L"  m_fpAddFileSet:faile");
+    if (Refused(s, library.Call(&VelfetchApi::addFileSet, s.job, DWORD(1), static_cast<const DownloadFileInfo*>(s.fileSet.get())),
+                L"  m_fpAddFileSet:faile")) {
         s.fileSet.reset();
         return false;
     }
-    if (api.startJob(s.job) < 0) {
-        WriteDownloadLog(L"  m_fpStartJob:faile");
-        return false;
-    }
-    return true;
+    return !Refused(s, library.Call(&VelfetchApi::startJob, s.job), L"  m_fpStartJob:faile");
 }
 
 // Progress of a transferring or transferred job; only growth counts as a transfer seen, so a
@@ -174,33 +198,46 @@ void NoteBytes(DownloadSession& s, ULONGLONG bytes, bool complete)
     s.lastBytes = bytes;
 }
 
-// The job's state as one result: 0, 6 (transferred) or a failure code.
+// The state record, read in the two calls the library answers: its size, then the record. Empty
+// when the reading failed or the library faulted.
+std::vector<BYTE> ReadStateRecord(DownloadSession& s)
+{
+    DWORD size = 0;
+    const LONG asked = s.library.Call(&VelfetchApi::getDownloadState, s.job, static_cast<void*>(nullptr), &size);
+    if ((asked < 0 && asked != kStateBufferWanted) || size > kMaxStateSize || s.library.Faulted())
+        return {};
+    // The fields read lie within the first 48 bytes, whatever size the library asked for.
+    std::vector<BYTE> record(size < kDownloadStateSize ? kDownloadStateSize : size, 0);
+    if (s.library.Call(&VelfetchApi::getDownloadState, s.job, static_cast<void*>(record.data()), &size) < 0)
+        return {};
+    return record;
+}
+
+// The job's state as one result: 0, 6 (transferred) or a failure code; 0 after a fault.
 DWORD CheckDownloadState(DownloadSession& s)
 {
     if (!s.job)
         return 0;
-    const VelfetchApi& api = s.library.Api();
-    DWORD size = 0;
-    const LONG asked = api.getDownloadState(s.job, nullptr, &size);
-    if ((asked < 0 && asked != kStateBufferWanted) || size < 48 || size > 0x100000)
+    VelfetchLibrary& library = s.library;
+    const std::vector<BYTE> record = ReadStateRecord(s);
+    if (library.Faulted())
+        return 0;
+    if (record.empty())
         return kDownloadJobError;
-    std::vector<BYTE> buffer(size, 0);
-    if (api.getDownloadState(s.job, buffer.data(), &size) < 0)
-        return kDownloadJobError;
-    const DownloadStateView view = ViewDownloadState(buffer.data());
+    const DownloadStateView view = ViewDownloadState(record.data());
     if ((view.state == kJobError || view.state == kJobTransientError) &&
         (view.error == kHttpError401 || view.error == kHttpError407)) {
         DropAllJobs(s);
         return view.error == kHttpError401 ? kDownloadServerLogin : kDownloadProxyLogin;
     }
-    // Entries outside the record are not read.
-    const BYTE* end = buffer.data() + buffer.size();
-    LONG entries = view.fileCount;
-    if (entries > 0 && (view.files < buffer.data() || view.files > end || (end - view.files) / 24 < entries))
-        entries = 0;
+    // The entries are where the record points, in its buffer or in the library's own memory.
+    const LONG entries = view.files ? view.fileCount : 0;
     DWORD result = 0;
-    for (LONG i = 0; i < entries; ++i) {
-        const ULONGLONG bytes = FileEntryBytes(view.files, i);
+    for (LONG i = 0; i < entries && !library.Faulted(); ++i) {
+        ULONGLONG bytes = 0;
+        const bool counts = view.state == kJobTransferring || view.state == kJobTransferred;
+        if (counts && !library.ReadEntryBytes(view.files, i, bytes))
+            break;
         const WPARAM shown = bytes > 0xFFFFFFFFULL ? 0xFFFFFFFF : static_cast<WPARAM>(bytes);
         switch (view.state) {
         case kJobConnecting:
@@ -218,8 +255,8 @@ DWORD CheckDownloadState(DownloadSession& s)
             WriteDownloadLog(L"    BG_JOB_STATE_ERROR:%08x", view.error);
             result = kDownloadJobError;
             if (s.job) {
-                api.finishJob(s.job);
-                api.deleteJob(s.job);
+                library.Call(&VelfetchApi::finishJob, s.job);
+                library.Call(&VelfetchApi::deleteJob, s.job);
                 s.job = nullptr;
             }
             Notify(s, WM_DLSTATUS_ERROR, view.error);
@@ -245,7 +282,7 @@ DWORD CheckDownloadState(DownloadSession& s)
         case kJobQueued:
             WriteDownloadLog(L"    WM_DOWNLOAD_QUEUED");
             if (s.job)
-                api.startJob(s.job);
+                library.Call(&VelfetchApi::startJob, s.job);
             Notify(s, WM_DLSTATUS_QUEUED, 0);
             break;
         default:
@@ -253,7 +290,7 @@ DWORD CheckDownloadState(DownloadSession& s)
             break;
         }
     }
-    return result;
+    return library.Faulted() ? 0 : result;
 }
 
 // A package whose byte count differs from the manage document's size is not what the maker
@@ -273,6 +310,8 @@ void CheckReceivedSize(DownloadSession& s)
 void OnDownloadState(DownloadSession& s)
 {
     const DWORD state = CheckDownloadState(s);
+    if (s.library.Faulted())
+        return;
     if (state == kDownloadServerLogin || state == kDownloadProxyLogin) {
         WriteDownloadLog(L"    COMMON_EC_DOWNLOAD_401ERROR");
         SetResult(s, state);
@@ -310,7 +349,7 @@ LRESULT CALLBACK DownloadNotifyWndProc(HWND window, UINT message, WPARAM wParam,
         if (StartDownloadJob(*s)) {
             SetTimer(window, kPollTimer, Machine().waitLength(kPollPeriod), nullptr);
             WriteDownloadLog(L"  WM_CREATE:SetTimer success");
-        } else {
+        } else if (!s->library.Faulted()) {
             CloseSecretWindowFunc(*s, false);
         }
         break;
@@ -339,14 +378,15 @@ LRESULT CALLBACK DownloadNotifyWndProc(HWND window, UINT message, WPARAM wParam,
         WriteDownloadLog(L"  WM_OTHER:%08x", message);
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    if (!s->closed && GetVariableMacroInt(L"DL_CANCEL_EVENT") == 1)
+    // After a fault the thread takes over at once: the loop ends and the window goes with it.
+    if (!s->closed && !s->library.Faulted() && GetVariableMacroInt(L"DL_CANCEL_EVENT") == 1)
         CancelDownload(*s);
     return 1;
 }
 
-// Runs the window's messages until the job is closed, or gives up when nothing was transferred
-// for the no-progress limit (a stalled transfer as well as one that never starts). True when it
-// gave up.
+// Runs the thread's messages until the quit message that the window's destruction posts, a failed
+// retrieval or a fault of the library, or gives up when nothing was transferred for the
+// no-progress limit (a stalled transfer as well as one that never starts). True when it gave up.
 bool RunJobLoop(DownloadSession& s)
 {
     const DWORD limit = Machine().waitLength(kNoProgressLimit);
@@ -355,20 +395,28 @@ bool RunJobLoop(DownloadSession& s)
         const DWORD idle = GetTickCount() - lastProgress;
         if (idle >= limit)
             return true;
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - idle, QS_ALLINPUT) == WAIT_TIMEOUT)
+        MSG msg{};
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - idle, QS_ALLINPUT);
             continue;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                WriteDownloadLog(L"  LOOP 0:%08x", msg.message);
-                return false;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            if (s.transferSeen) {
-                s.transferSeen = false;
-                lastProgress = GetTickCount();
-            }
+        }
+        // Something is queued, so the retrieval does not wait.
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) {
+            WriteDownloadLog(L"  LOOP-1:%08x", msg.message);
+            return false;
+        }
+        if (got == 0) {
+            WriteDownloadLog(L"  LOOP 0:%08x", msg.message);
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (s.library.Faulted())
+            return false;
+        if (s.transferSeen) {
+            s.transferSeen = false;
+            lastProgress = GetTickCount();
         }
     }
 }
@@ -397,16 +445,28 @@ void WorkItem(DownloadSession& s)
 {
     wchar_t libraryPath[260];
     if (MacroExpand(libraryPath, L"%SRC%\\Velfetch.DLL", 260) != 0 || s.library.Load(libraryPath) != 0) {
+        if (s.library.Faulted())
+            return;
         SetResult(s, kDownloadNoLibrary);
         s.library.Unload();
         return;
     }
     HWND window = CreateWindowExW(0, kDownloadWindowClass, kDownloadWindowClass, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), &s);
-    const bool gaveUp = (window || s.closed) && RunJobLoop(s);
-    if (gaveUp)
+    const bool gaveUp = (window || s.closed) && !s.library.Faulted() && RunJobLoop(s);
+    if (gaveUp && !s.library.Faulted())
         GiveUpStalledJob(s);
     s.library.Unload();
+}
+
+// What an exception in the thread's work leaves: no window, the line in the log and the result.
+// A library that faulted stays loaded and is not called again.
+void EndWithException(DownloadSession& s)
+{
+    if (s.window)
+        DestroyJobWindow(s);
+    WriteDownloadLog(L"  VPX_DLThread Exception");
+    SetResult(s, kDownloadThreadFailed);
 }
 
 DWORD WINAPI VPX_DLThread(void* parameter)
@@ -419,14 +479,14 @@ DWORD WINAPI VPX_DLThread(void* parameter)
     if (FAILED(com)) {
         SetResult(session, kDownloadFailed);
     } else {
+        bool threw = false;
         try {
             WorkItem(session);
         } catch (...) {
-            if (session.window)
-                DestroyWindow(session.window);
-            WriteDownloadLog(L"  VPX_DLThread Exception");
-            SetResult(session, kDownloadThreadFailed);
+            threw = true;
         }
+        if (threw || session.library.Faulted())
+            EndWithException(session);
         CoUninitialize();
     }
     CloseDownloadLog();
