@@ -1,7 +1,8 @@
 // Figures of the downloads: the throughput of a 50 MB package through the launcher's whole
 // download path (the list, the download library stand-in, the download window's updates and the
-// worker) beside a plain WinINet loop that reads the same address into a file, in the same run; and
-// the time each file of a list of 100 small ones costs on both roads.
+// worker) beside a plain WinINet loop that reads the same address into a file, in the same run,
+// over loopback and from a server behind a 1 Gbit/s line (what limits users' downloads); and the
+// time each file of a list of 100 small ones costs on both roads.
 #include <windows.h>
 #include <wininet.h>
 
@@ -24,6 +25,7 @@ constexpr size_t kPackageBytes = 50u << 20;
 constexpr int kSmallFiles = 100;
 constexpr int kRounds = 5;
 constexpr double kGoal = 0.95;
+constexpr unsigned long long kLineRate = 125000000;  // 1 Gbit/s
 
 double Now()
 {
@@ -103,6 +105,40 @@ double Best(const std::vector<double>& values)
     return *std::min_element(values.begin(), values.end());
 }
 
+void PrintPackage(const wchar_t* road, double plainSeconds, double launcherSeconds)
+{
+    const double megabytes = kPackageBytes / 1048576.0;
+    const double plain = megabytes / plainSeconds, launcher = megabytes / launcherSeconds;
+    wprintf(L"50 MB package %ls: plain WinINet loop %.1f MB/s, launcher download path %.1f MB/s, ratio %.1f %% "
+            L"(goal at least %.0f %%)%ls\n",
+            road, plain, launcher, 100.0 * launcher / plain, 100.0 * kGoal, launcher / plain >= kGoal ? L"" : L" - BELOW GOAL");
+}
+
+// The package from a server behind the line, on both roads; false when a launcher download failed.
+bool MeasureBehindTheLine(const std::string& package)
+{
+    testsupport::WebFixture line(kLineRate);
+    if (!line.ok() || !line.Put(L"bench/package.zip", package)) {
+        wprintf(L"the web fixture behind the line did not start\n");
+        return false;
+    }
+    const std::vector<std::wstring> paced = {line.Http(L"bench/package.zip")};
+    std::vector<double> plain, launcher;
+    bool arrived = true;
+    for (int round = 0; round < kRounds; ++round) {
+        testsupport::TempDir dir(L"kvbench");
+        bool ok = false;
+        plain.push_back(PlainWinInet(paced, dir.path()));
+        launcher.push_back(LauncherPath(paced, dir.path(), ok));
+        arrived = arrived && ok;
+    }
+    wchar_t road[96];
+    _snwprintf(road, 95, L"behind a 1 Gbit/s line (%.1f MB/s)", kLineRate / 1048576.0);
+    road[95] = L'\0';
+    PrintPackage(road, Best(plain), Best(launcher));
+    return arrived;
+}
+
 }  // namespace
 
 int wmain()
@@ -143,10 +179,7 @@ int wmain()
     }
     const double megabytes = kPackageBytes / 1048576.0;
     const double plainSeconds = Best(plainLarge), launcherSeconds = Best(launcherLarge);
-    const double plain = megabytes / plainSeconds, launcher = megabytes / launcherSeconds;
-    wprintf(L"50 MB package: plain WinINet loop %.1f MB/s, launcher download path %.1f MB/s, ratio %.1f %% "
-            L"(goal at least %.0f %%)%ls\n",
-            plain, launcher, 100.0 * launcher / plain, 100.0 * kGoal, launcher / plain >= kGoal ? L"" : L" - BELOW GOAL");
+    PrintPackage(L"over loopback", plainSeconds, launcherSeconds);
     const double plainPerFile = Best(plainSmall) / kSmallFiles;
     const double launcherPerFile = Best(launcherSmall) / kSmallFiles;
     const double overhead = launcherPerFile - plainPerFile;
@@ -165,6 +198,7 @@ int wmain()
         wprintf(L"50 MB package without the fixed cost of a list: plain %.1f MB/s, launcher %.1f MB/s, ratio %.1f %%\n",
                 plainTransfer, launcherTransfer, 100.0 * launcherTransfer / plainTransfer);
     }
+    arrived = MeasureBehindTheLine(package) && arrived;
     if (!arrived)
         wprintf(L"some downloads of the launcher path failed\n");
     return arrived ? 0 : 1;
