@@ -434,8 +434,9 @@ void WorkItem(DownloadSession& s)
     }
     HWND window = CreateWindowExW(0, kDownloadWindowClass, kDownloadWindowClass, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), &s);
+    // The loop ends without giving up when the library faulted.
     const bool gaveUp = (window || s.closed) && !s.library.Faulted() && RunJobLoop(s);
-    if (gaveUp && !s.library.Faulted())
+    if (gaveUp)
         GiveUpStalledJob(s);
     s.library.Unload();
 }

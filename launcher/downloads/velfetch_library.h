@@ -74,7 +74,6 @@ public:
     // Uninitialises (when bound), frees the library and forgets the bindings. After a fault it
     // only forgets them: the library stays loaded, since its own threads may still run in it.
     void Unload();
-    bool Bound() const { return module_ != nullptr && api_.initialize != nullptr; }
     bool Faulted() const { return faulted_; }
 
     // Calls an entry point under the guard, e.g. Call(&VelfetchApi::startJob, job). Once the

@@ -3,6 +3,7 @@
 // that stop a list or not, cancel, a stalled transfer, the proxy login and the log beside each file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -367,6 +368,18 @@ TEST_F(ScriptedLibraryTest, AStateThatCannotBeReadCancelsTheJob)
     EXPECT_EQ(0u, Item(0).needsDownload);
     EXPECT_EQ(1, Calls("Cancel"));
     EXPECT_NE(std::string::npos, Log(L"X").find("    COMMON_EC_DOWNLOAD_FAIL\r\n"));
+}
+
+TEST_F(ScriptedLibraryTest, EntriesThatCannotBeReadEndTheItemAsAFailedThread)
+{
+    EXPECT_EQ(kDownloadThreadFailed, RunScript(L"wildentries"));
+    EXPECT_EQ(kDownloadThreadFailed, Item(0).result);
+    const std::string log = Log(L"X");
+    EXPECT_EQ(log.size() - strlen("  VPX_DLThread Exception\r\n"), log.find("  VPX_DLThread Exception\r\n")) << log;
+    // Nothing more is asked of the library after the one reading: no cancel, no uninitialisation.
+    EXPECT_EQ(1, Calls("GetDownloadState"));
+    EXPECT_EQ(0, Calls("Cancel"));
+    EXPECT_EQ(0, Calls("Uninitialize"));
 }
 
 TEST_F(ScriptedLibraryTest, AQueuedJobIsStartedAgain)
