@@ -1,7 +1,8 @@
 // Figures of the downloads: the throughput of a 50 MB package through the launcher's whole
 // download path (the list, the download library stand-in, the download window's updates and the
-// worker) beside a plain WinINet loop that reads the same address into a file, in the same run; and
-// the time each file of a list of 100 small ones costs on both roads.
+// worker) beside a plain WinINet loop that reads the same address into a file, in the same run,
+// over loopback and from a server behind a 1 Gbit/s line (what limits users' downloads); and the
+// time each file of a list of 100 small ones costs on both roads.
 #include <windows.h>
 #include <wininet.h>
 
@@ -24,6 +25,7 @@ constexpr size_t kPackageBytes = 50u << 20;
 constexpr int kSmallFiles = 100;
 constexpr int kRounds = 5;
 constexpr double kGoal = 0.95;
+constexpr unsigned long long kLineRate = 125000000;  // 1 Gbit/s
 
 double Now()
 {
@@ -103,6 +105,66 @@ double Best(const std::vector<double>& values)
     return *std::min_element(values.begin(), values.end());
 }
 
+// Best times of one road (a web fixture) in seconds: the package and a list of one 1 KB file, which
+// measures the fixed cost of a list (the window, the worker, the connection check, loading the
+// library, the job's window) on the launcher's road.
+struct Road {
+    std::vector<double> plainPackage, launcherPackage, plainOne, launcherOne;
+    bool arrived = true;
+
+    void Round(const std::wstring& package, const std::wstring& small, const std::wstring& folder)
+    {
+        bool ok = false;
+        plainOne.push_back(PlainWinInet({small}, folder));
+        launcherOne.push_back(LauncherPath({small}, folder, ok));
+        arrived = arrived && ok;
+        plainPackage.push_back(PlainWinInet({package}, folder));
+        launcherPackage.push_back(LauncherPath({package}, folder, ok));
+        arrived = arrived && ok;
+    }
+};
+
+// The package's throughput on both roads and their ratio; then the same without the fixed cost of
+// a list on either road, which shows the transfer itself.
+void PrintPackage(const wchar_t* road, const Road& figures)
+{
+    const double megabytes = kPackageBytes / 1048576.0;
+    const double plainSeconds = Best(figures.plainPackage), launcherSeconds = Best(figures.launcherPackage);
+    const double plain = megabytes / plainSeconds, launcher = megabytes / launcherSeconds;
+    wprintf(L"50 MB package %ls: plain WinINet loop %.1f MB/s, launcher download path %.1f MB/s, ratio %.1f %% "
+            L"(goal at least %.0f %%)%ls\n",
+            road, plain, launcher, 100.0 * launcher / plain, 100.0 * kGoal, launcher / plain >= kGoal ? L"" : L" - BELOW GOAL");
+    const double plainFixed = Best(figures.plainOne), launcherFixed = Best(figures.launcherOne);
+    wprintf(L"  list of one 1 KB file: plain WinINet %.1f ms, launcher %.1f ms\n", 1000.0 * plainFixed,
+            1000.0 * launcherFixed);
+    if (launcherSeconds > launcherFixed && plainSeconds > plainFixed) {
+        const double plainTransfer = megabytes / (plainSeconds - plainFixed);
+        const double launcherTransfer = megabytes / (launcherSeconds - launcherFixed);
+        wprintf(L"  without the fixed cost of a list: plain %.1f MB/s, launcher %.1f MB/s, ratio %.1f %%\n",
+                plainTransfer, launcherTransfer, 100.0 * launcherTransfer / plainTransfer);
+    }
+}
+
+// The package from a server behind the line, on both roads; false when a launcher download failed.
+bool MeasureBehindTheLine(const std::string& package)
+{
+    testsupport::WebFixture line(kLineRate);
+    if (!line.ok() || !line.Put(L"bench/package.zip", package) || !line.Put(L"bench/small.zip", std::string(1024, 's'))) {
+        wprintf(L"the web fixture behind the line did not start\n");
+        return false;
+    }
+    Road figures;
+    for (int round = 0; round < kRounds; ++round) {
+        testsupport::TempDir dir(L"kvbench");
+        figures.Round(line.Http(L"bench/package.zip"), line.Http(L"bench/small.zip"), dir.path());
+    }
+    wchar_t road[96];
+    _snwprintf(road, 95, L"behind a 1 Gbit/s line (%.1f MB/s)", kLineRate / 1048576.0);
+    road[95] = L'\0';
+    PrintPackage(road, figures);
+    return figures.arrived;
+}
+
 }  // namespace
 
 int wmain()
@@ -121,50 +183,29 @@ int wmain()
     web.Put(L"bench/package.zip", package);
     for (int i = 0; i < kSmallFiles; ++i)
         web.Put(L"bench/small" + std::to_wstring(i) + L".zip", std::string(1024, 's'));
-    std::vector<std::wstring> large = {web.Http(L"bench/package.zip")}, small;
+    std::vector<std::wstring> small;
     for (int i = 0; i < kSmallFiles; ++i)
         small.push_back(web.Http(L"bench/small" + std::to_wstring(i) + L".zip"));
-    const std::vector<std::wstring> one = {small[0]};
 
-    std::vector<double> plainLarge, launcherLarge, plainSmall, launcherSmall, plainOne, launcherOne;
-    bool arrived = true;
+    Road loopback;
+    std::vector<double> plainSmall, launcherSmall;
     for (int round = 0; round < kRounds; ++round) {
         testsupport::TempDir dir(L"kvbench");
         bool ok = false;
-        plainLarge.push_back(PlainWinInet(large, dir.path()));
-        launcherLarge.push_back(LauncherPath(large, dir.path(), ok));
-        arrived = arrived && ok;
+        loopback.Round(web.Http(L"bench/package.zip"), small[0], dir.path());
         plainSmall.push_back(PlainWinInet(small, dir.path()));
         launcherSmall.push_back(LauncherPath(small, dir.path(), ok));
-        arrived = arrived && ok;
-        plainOne.push_back(PlainWinInet(one, dir.path()));
-        launcherOne.push_back(LauncherPath(one, dir.path(), ok));
-        arrived = arrived && ok;
+        loopback.arrived = loopback.arrived && ok;
     }
-    const double megabytes = kPackageBytes / 1048576.0;
-    const double plainSeconds = Best(plainLarge), launcherSeconds = Best(launcherLarge);
-    const double plain = megabytes / plainSeconds, launcher = megabytes / launcherSeconds;
-    wprintf(L"50 MB package: plain WinINet loop %.1f MB/s, launcher download path %.1f MB/s, ratio %.1f %% "
-            L"(goal at least %.0f %%)%ls\n",
-            plain, launcher, 100.0 * launcher / plain, 100.0 * kGoal, launcher / plain >= kGoal ? L"" : L" - BELOW GOAL");
+    // Over loopback the package takes well under a second, so the fixed cost of a list weighs on
+    // the ratio; behind the line the transfer takes what the line allows.
+    PrintPackage(L"over loopback", loopback);
     const double plainPerFile = Best(plainSmall) / kSmallFiles;
     const double launcherPerFile = Best(launcherSmall) / kSmallFiles;
-    const double overhead = launcherPerFile - plainPerFile;
-    wprintf(L"100 files of 1 KB: plain WinINet %.1f ms a file, launcher %.1f ms a file, overhead %.1f ms a file\n",
-            1000.0 * plainPerFile, 1000.0 * launcherPerFile, 1000.0 * overhead);
-    // Over loopback the package takes well under a second, so the fixed cost of a list (the
-    // window, the worker, the connection check, loading the library, the job's window) weighs on
-    // the ratio; a list of one 1 KB file measures that cost, and the figures below leave it out
-    // on both roads to show the transfer itself.
-    const double plainFixed = Best(plainOne), launcherFixed = Best(launcherOne);
-    wprintf(L"list of one 1 KB file: plain WinINet %.1f ms, launcher %.1f ms\n", 1000.0 * plainFixed,
-            1000.0 * launcherFixed);
-    if (launcherSeconds > launcherFixed && plainSeconds > plainFixed) {
-        const double plainTransfer = megabytes / (plainSeconds - plainFixed);
-        const double launcherTransfer = megabytes / (launcherSeconds - launcherFixed);
-        wprintf(L"50 MB package without the fixed cost of a list: plain %.1f MB/s, launcher %.1f MB/s, ratio %.1f %%\n",
-                plainTransfer, launcherTransfer, 100.0 * launcherTransfer / plainTransfer);
-    }
+    wprintf(L"100 files of 1 KB over loopback: plain WinINet %.1f ms a file, launcher %.1f ms a file, overhead %.1f ms "
+            L"a file\n",
+            1000.0 * plainPerFile, 1000.0 * launcherPerFile, 1000.0 * (launcherPerFile - plainPerFile));
+    const bool arrived = MeasureBehindTheLine(package) && loopback.arrived;
     if (!arrived)
         wprintf(L"some downloads of the launcher path failed\n");
     return arrived ? 0 : 1;

@@ -1,34 +1,23 @@
-// The download thread works one job: it loads the library, sets the job up from the hidden
-// window's creation, follows the job's state on its notifications and a timer, and closes it by
-// finishing (the file is complete) or cancelling. The library is never called again with a job
-// that it was told to delete.
+// The runner of a download list: the items one after another, each checked for a connection, given
+// its local path and run on a download thread of its own (download_job.cpp), and the run's
+// cancel flag that the download window's Cancel button sets.
 #include "download_engine.h"
 
 #include <objbase.h>
 #include <wininet.h>
 
-#include <memory>
-#include <new>
 #include <string>
-#include <vector>
 
-#include "code_trust.h"
 #include "debug_log.h"
+#include "download_job.h"
 #include "download_list.h"
-#include "download_log.h"
 #include "download_results.h"
 #include "file_actions.h"
 #include "machine_table.h"
-#include "macro_expand.h"
-#include "velfetch_library.h"
 #include "win_handles.h"
 
 namespace {
 
-constexpr UINT_PTR kPollTimer = 1;
-constexpr DWORD kNotifyInterval = 100;
-constexpr DWORD kNotifyFlags = 27;
-constexpr size_t kMaxPath = 259;
 constexpr DWORD kPathNotMade = 0x80000300;
 constexpr DWORD kPathTooLong = 0x80000003;
 constexpr DWORD kPathNoMemory = 0x80000005;
@@ -37,400 +26,11 @@ volatile LONG g_cancelFlag = 0;
 volatile LONG g_runActive = 0;
 
 constexpr DWORD kConnectionPause = 1000;
-constexpr DWORD kPollPeriod = 2000;
-// A job that transfers nothing for this long is given up (about the 179 one-second rounds of the
-// download thread's message count).
-constexpr DWORD kNoProgressLimit = 179000;
 
 bool IsConnected()
 {
     DWORD flags = 0;
     return Machine().internetGetConnectedState(&flags) != FALSE;
-}
-
-const wchar_t* Text(const CountedString* text)
-{
-    return text && text->buffer ? text->buffer : L"";
-}
-
-// The state of the one download thread and its job.
-struct DownloadSession {
-    DownloadThreadParam param{};
-    VelfetchLibrary library;
-    HANDLE job = nullptr;
-    bool closed = false;
-    std::unique_ptr<DownloadFileInfo> fileSet;
-    bool transferSeen = false;
-    ULONGLONG lastBytes = 0;
-    HWND window = nullptr;
-};
-
-void Notify(const DownloadSession& s, UINT message, WPARAM wParam)
-{
-    if (s.param.window)
-        PostMessageW(s.param.window, message, wParam, static_cast<LPARAM>(s.param.index));
-}
-
-void SetResult(DownloadSession& s, DWORD result)
-{
-    s.param.item->result = result;
-}
-
-// Closes the job (finish keeps the file, cancel drops it) and the window, which ends the loop.
-void CloseSecretWindowFunc(DownloadSession& s, bool finish)
-{
-    WriteDownloadLog(L"    CloseSecretWindowFunc");
-    if (s.job) {
-        if (finish) {
-            WriteDownloadLog(L"    m_fpFinishJob");
-            s.library.Api().finishJob(s.job);
-        } else {
-            WriteDownloadLog(L"    m_fpCancel");
-            s.library.Api().cancel(s.job);
-        }
-        s.job = nullptr;
-    }
-    s.closed = true;
-    if (!s.window)
-        return;
-    KillTimer(s.window, kPollTimer);
-    MSG msg;
-    while (PeekMessageW(&msg, s.window, 0, 0, PM_REMOVE)) {
-    }
-    WriteDownloadLog(L"    DestroyWindow");
-    HWND window = s.window;
-    s.window = nullptr;
-    DestroyWindow(window);
-}
-
-void CancelDownload(DownloadSession& s)
-{
-    WriteDownloadLog(L"    CancelDownload");
-    SetResult(s, kDownloadCancelled);
-    CloseSecretWindowFunc(s, false);
-}
-
-// Every later call would name a job that the library has let go.
-void DropAllJobs(DownloadSession& s)
-{
-    s.library.Api().cancel(s.job);
-    s.library.Api().deleteAllJobs();
-    s.job = nullptr;
-}
-
-bool StartDownloadJob(DownloadSession& s)
-{
-    const VelfetchApi& api = s.library.Api();
-    if (api.createJob(L"VPX_DOWNLOAD_JOB", &s.job) < 0) {
-        s.job = nullptr;
-        WriteDownloadLog(L"  m_fpCreateJob:faile");
-        return false;
-    }
-    const struct {
-        LONG result;
-        const wchar_t* failure;
-    } steps[] = {
-        {api.registerNotifyWnd(s.job, s.window, WM_NOTIFYDOWNLOADSTATE, kNotifyInterval), L"  m_fpRegisterNotifyWnd:faile"},
-        {api.setNotifyFlags(s.job, kNotifyFlags), L"  m_fpSetNotifyFlags:faile"},
-        {api.setPriority(s.job, 0), L"  m_fpSetPriority:faile"},
-    };
-    for (const auto& step : steps)
-        if (step.result < 0) {
-            WriteDownloadLog(step.failure);
-            api.deleteAllJobs();
-            s.job = nullptr;
-            return false;
-        }
-    if (s.param.credentials)
-        api.setCredentials(s.job, s.param.credentials);
-    s.fileSet.reset(new (std::nothrow) DownloadFileInfo{});
-    if (!s.fileSet) {
-        WriteDownloadLog(L"  lpdfiFileInfo alloc:faile");
-        return false;
-    }
-    if (!s.param.item->url)
-        return false;
-    s.fileSet->url = Text(s.param.item->url);
-    wcsncpy(s.fileSet->localPath, Text(s.param.item->localPath), kMaxPath);
-    if (api.addFileSet(s.job, 1, s.fileSet.get()) < 0) {
-        WriteDownloadLog(L"  m_fpAddFileSet:faile");
-        s.fileSet.reset();
-        return false;
-    }
-    if (api.startJob(s.job) < 0) {
-        WriteDownloadLog(L"  m_fpStartJob:faile");
-        return false;
-    }
-    return true;
-}
-
-// Progress of a transferring or transferred job; only growth counts as a transfer seen, so a
-// stalled transfer is given up like one that never started.
-void NoteBytes(DownloadSession& s, ULONGLONG bytes, bool complete)
-{
-    s.param.item->bytesReceived = bytes > 0xFFFFFFFFULL ? 0xFFFFFFFF : static_cast<DWORD>(bytes);
-    if (complete || bytes > s.lastBytes)
-        s.transferSeen = true;
-    s.lastBytes = bytes;
-}
-
-// The job's state as one result: 0, 6 (transferred) or a failure code.
-DWORD CheckDownloadState(DownloadSession& s)
-{
-    if (!s.job)
-        return 0;
-    const VelfetchApi& api = s.library.Api();
-    DWORD size = 0;
-    const LONG asked = api.getDownloadState(s.job, nullptr, &size);
-    if ((asked < 0 && asked != kStateBufferWanted) || size < 48 || size > 0x100000)
-        return kDownloadJobError;
-    std::vector<BYTE> buffer(size, 0);
-    if (api.getDownloadState(s.job, buffer.data(), &size) < 0)
-        return kDownloadJobError;
-    const DownloadStateView view = ViewDownloadState(buffer.data());
-    if ((view.state == kJobError || view.state == kJobTransientError) &&
-        (view.error == kHttpError401 || view.error == kHttpError407)) {
-        DropAllJobs(s);
-        return view.error == kHttpError401 ? kDownloadServerLogin : kDownloadProxyLogin;
-    }
-    // Entries outside the record are not read.
-    const BYTE* end = buffer.data() + buffer.size();
-    LONG entries = view.fileCount;
-    if (entries > 0 && (view.files < buffer.data() || view.files > end || (end - view.files) / 24 < entries))
-        entries = 0;
-    DWORD result = 0;
-    for (LONG i = 0; i < entries; ++i) {
-        const ULONGLONG bytes = FileEntryBytes(view.files, i);
-        const WPARAM shown = bytes > 0xFFFFFFFFULL ? 0xFFFFFFFF : static_cast<WPARAM>(bytes);
-        switch (view.state) {
-        case kJobConnecting:
-            WriteDownloadLog(L"    BG_JOB_STATE_CONNECTING");
-            break;
-        case kJobTransferring:
-            NoteBytes(s, bytes, false);
-            Notify(s, WM_DLSTATUS_TRANSFERRING, shown);
-            break;
-        case kJobSuspended:
-            WriteDownloadLog(L"    BG_JOB_STATE_SUSPENDED");
-            Notify(s, WM_DLSTATUS_QUEUED, 0);
-            break;
-        case kJobError:
-            WriteDownloadLog(L"    BG_JOB_STATE_ERROR:%08x", view.error);
-            result = kDownloadJobError;
-            if (s.job) {
-                api.finishJob(s.job);
-                api.deleteJob(s.job);
-                s.job = nullptr;
-            }
-            Notify(s, WM_DLSTATUS_ERROR, view.error);
-            break;
-        case kJobTransientError:
-            WriteDownloadLog(L"    BG_JOB_STATE_TRANSIENT_ERROR");
-            Notify(s, WM_DLSTATUS_TRANSIENT, 0);
-            break;
-        case kJobTransferred:
-            NoteBytes(s, bytes, true);
-            SetResult(s, kDownloadTransferred);
-            result = kDownloadTransferred;
-            Notify(s, WM_DLSTATUS_COMPLETE, shown);
-            break;
-        case kJobAcknowledged:
-            WriteDownloadLog(L"    BG_JOB_STATE_ACKNOWLEDGED");
-            Notify(s, WM_DLSTATUS_ACKNOWLEDGED, 0);
-            break;
-        case kJobCancelled:
-            WriteDownloadLog(L"    BG_JOB_STATE_CANCELLED");
-            Notify(s, WM_DLSTATUS_CANCELLED, 0);
-            break;
-        case kJobQueued:
-            WriteDownloadLog(L"    WM_DOWNLOAD_QUEUED");
-            if (s.job)
-                api.startJob(s.job);
-            Notify(s, WM_DLSTATUS_QUEUED, 0);
-            break;
-        default:
-            WriteDownloadLog(L"    BG_OTHER");
-            break;
-        }
-    }
-    return result;
-}
-
-// A package whose byte count differs from the manage document's size is not what the maker
-// offers (cut off, or something else): it is deleted and the item fails.
-void CheckReceivedSize(DownloadSession& s)
-{
-    const DownloadItem& item = *s.param.item;
-    if (item.expectedBytes == 0 || HasExpectedSize(Text(item.localPath), item.expectedBytes))
-        return;
-    WriteDownloadLog(L"    DOWNLOAD_SIZE_MISMATCH");
-    KVDebugLog(L"Download of %ls: size differs from the %I64u bytes announced; deleted", Text(item.name),
-               item.expectedBytes);
-    DeleteFileW(Text(item.localPath));
-    SetResult(s, kDownloadJobError);
-}
-
-void OnDownloadState(DownloadSession& s)
-{
-    const DWORD state = CheckDownloadState(s);
-    if (state == kDownloadServerLogin || state == kDownloadProxyLogin) {
-        WriteDownloadLog(L"    COMMON_EC_DOWNLOAD_401ERROR");
-        SetResult(s, state);
-        CloseSecretWindowFunc(s, false);
-    } else if (state == kDownloadTransferred) {
-        WriteDownloadLog(L"    COMMON_EC_DOWNLOAD_COMPLETE");
-        SetResult(s, kDownloadOk);
-        CloseSecretWindowFunc(s, true);
-        CheckReceivedSize(s);
-    } else if (state == kDownloadJobError) {
-        WriteDownloadLog(L"    COMMON_EC_DOWNLOAD_FAIL");
-        SetResult(s, kDownloadJobError);
-        CloseSecretWindowFunc(s, false);
-    }
-}
-
-bool CancelEventSignalled(const DownloadSession& s)
-{
-    return s.param.cancelEvent && WaitForSingleObject(s.param.cancelEvent, 0) == WAIT_OBJECT_0;
-}
-
-LRESULT CALLBACK DownloadNotifyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* s = reinterpret_cast<DownloadSession*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!s)
-        return DefWindowProcW(window, message, wParam, lParam);
-    switch (message) {
-    case WM_CREATE:
-        WriteDownloadLog(L"  WM_CREATE");
-        s->window = window;
-        if (StartDownloadJob(*s)) {
-            SetTimer(window, kPollTimer, Machine().waitLength(kPollPeriod), nullptr);
-            WriteDownloadLog(L"  WM_CREATE:SetTimer success");
-        } else {
-            CloseSecretWindowFunc(*s, false);
-        }
-        break;
-    case WM_TIMER:
-        WriteDownloadLog(L"  WM_TIMER:%08x", static_cast<DWORD>(reinterpret_cast<UINT_PTR>(s->param.cancelEvent)));
-        if (CancelEventSignalled(*s)) {
-            WriteDownloadLog(L"  WM_TIMER:Cancel ON");
-            CancelDownload(*s);
-        } else {
-            OnDownloadState(*s);
-        }
-        break;
-    case WM_NOTIFYDOWNLOADSTATE:
-        WriteDownloadLog(L"  WM_NOTIFYDOWNLOADSTATE");
-        OnDownloadState(*s);
-        break;
-    case WM_CLOSE:
-        WriteDownloadLog(L"  WM_CLOSE");
-        DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        WriteDownloadLog(L"  WM_DESTROY");
-        PostQuitMessage(0);
-        return 0;
-    default:
-        WriteDownloadLog(L"  WM_OTHER:%08x", message);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    if (!s->closed && GetVariableMacroInt(L"DL_CANCEL_EVENT") == 1)
-        CancelDownload(*s);
-    return 1;
-}
-
-// Runs the window's messages until the job is closed, or gives up when nothing was transferred
-// for the no-progress limit (a stalled transfer as well as one that never starts). True when it
-// gave up.
-bool RunJobLoop(DownloadSession& s)
-{
-    const DWORD limit = Machine().waitLength(kNoProgressLimit);
-    DWORD lastProgress = GetTickCount();
-    for (;;) {
-        const DWORD idle = GetTickCount() - lastProgress;
-        if (idle >= limit)
-            return true;
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - idle, QS_ALLINPUT) == WAIT_TIMEOUT)
-            continue;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                WriteDownloadLog(L"  LOOP 0:%08x", msg.message);
-                return false;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            if (s.transferSeen) {
-                s.transferSeen = false;
-                lastProgress = GetTickCount();
-            }
-        }
-    }
-}
-
-void GiveUpStalledJob(DownloadSession& s)
-{
-    if (s.window)
-        CloseSecretWindowFunc(s, false);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    SetVariableMacroInt(L"DL_CANCEL_EVENT", 1);
-    SetVariableMacroInt(L"NO_WEBCONECTED", 1);
-}
-
-std::wstring LogPathOf(const DownloadItem& item)
-{
-    wchar_t path[260];
-    if (_snwprintf(path, 259, L"%ls\\%ls.log", item.folder, Text(item.name)) < 0)
-        return std::wstring();
-    path[259] = L'\0';
-    return path;
-}
-
-void WorkItem(DownloadSession& s)
-{
-    wchar_t libraryPath[260];
-    if (MacroExpand(libraryPath, L"%SRC%\\Velfetch.DLL", 260) != 0 || s.library.Load(libraryPath) != 0) {
-        SetResult(s, kDownloadNoLibrary);
-        s.library.Unload();
-        return;
-    }
-    HWND window = CreateWindowExW(0, kDownloadWindowClass, kDownloadWindowClass, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), &s);
-    const bool gaveUp = (window || s.closed) && RunJobLoop(s);
-    if (gaveUp)
-        GiveUpStalledJob(s);
-    s.library.Unload();
-}
-
-DWORD WINAPI VPX_DLThread(void* parameter)
-{
-    DownloadSession session;
-    session.param = *static_cast<DownloadThreadParam*>(parameter);
-    OpenDownloadLog(LogPathOf(*session.param.item));
-    WriteDownloadLog(L"START LOG");
-    const HRESULT com = CoInitialize(nullptr);
-    if (FAILED(com)) {
-        SetResult(session, kDownloadFailed);
-    } else {
-        try {
-            WorkItem(session);
-        } catch (...) {
-            if (session.window)
-                DestroyWindow(session.window);
-            WriteDownloadLog(L"  VPX_DLThread Exception");
-            SetResult(session, kDownloadThreadFailed);
-        }
-        CoUninitialize();
-    }
-    CloseDownloadLog();
-    return 1;
 }
 
 void Settle(DownloadItem& item)
@@ -494,8 +94,8 @@ DWORD MakeDownloadFilePath(DownloadThreadParam& param)
         return kPathNotMade;
     const wchar_t* extensions[] = {L"", L".zip", L".xml", L".txt"};
     const wchar_t* extension = item->kind < 4 ? extensions[item->kind] : L"";
-    const std::wstring path = std::wstring(item->folder) + L"\\" + Text(item->name) + extension;
-    if (path.size() > kMaxPath)
+    const std::wstring path = std::wstring(item->folder) + L"\\" + DownloadText(item->name) + extension;
+    if (path.size() > kMaxDownloadPath)
         return kPathTooLong;
     CountedString* text = CreateCountedString(path.c_str());
     if (!text)
@@ -534,7 +134,7 @@ DWORD RunDownloadList(DownloadList* list)
             continue;
         if (!item->url) {
             // Nothing to fetch: a failure of the item, not a missing connection.
-            KVDebugLog(L"RunDownloadList: %ls has no download address", Text(item->name));
+            KVDebugLog(L"RunDownloadList: %ls has no download address", DownloadText(item->name));
             item->result = kDownloadJobError;
             Settle(*item);
             continue;

@@ -30,8 +30,8 @@ HANDLE TransferSlot()
     return slot;
 }
 
-Job::Job(HANDLE handle, HINTERNET session, DWORD silenceLimit)
-    : handle_(handle), session_(session), silenceLimit_(silenceLimit)
+Job::Job(HANDLE handle, HINTERNET session, const JobSettings& settings)
+    : handle_(handle), session_(session), settings_(settings)
 {
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
@@ -163,7 +163,7 @@ bool Job::TransferOne(size_t index)
     SetState(kConnecting);
     TransferOutcome outcome;
     {
-        HttpTransfer transfer(session_, serverLogin_.get(), proxyLogin_.get(), silenceLimit_);
+        HttpTransfer transfer(session_, serverLogin_.get(), proxyLogin_.get(), settings_.silenceLimit);
         {
             lock::Guard hold(transferLock_);
             transfer_ = &transfer;
@@ -258,12 +258,15 @@ void Job::Notify(DWORD kind, bool throttled)
     PostMessageW(window_, message_, static_cast<WPARAM>(state_), reinterpret_cast<LPARAM>(handle_));
 }
 
+// The entries follow the record in the caller's buffer, or stay in the job's memory (valid until
+// the job's next state reading or its deletion) when the job keeps them apart.
 LONG Job::ReadState(void* buffer, DWORD* size)
 {
     if (!size)
         return kBadArgument;
     lock::Guard hold(lock_);
-    const DWORD needed = static_cast<DWORD>(sizeof(DownloadState) + files_.size() * sizeof(FileProgress));
+    const DWORD entryBytes = static_cast<DWORD>(files_.size() * sizeof(FileProgress));
+    const DWORD needed = static_cast<DWORD>(sizeof(DownloadState)) + (settings_.entriesApart ? 0 : entryBytes);
     if (!buffer || *size < needed) {
         *size = needed;
         return kNeedBuffer;
@@ -276,7 +279,12 @@ LONG Job::ReadState(void* buffer, DWORD* size)
     record->httpStatus = httpStatus_;
     record->transientErrors = transientErrors_;
     record->fileCount = static_cast<LONG>(files_.size());
-    record->files = reinterpret_cast<FileProgress*>(record + 1);
+    if (settings_.entriesApart) {
+        entries_.resize(files_.size());
+        record->files = files_.empty() ? nullptr : entries_.data();
+    } else {
+        record->files = reinterpret_cast<FileProgress*>(record + 1);
+    }
     for (size_t i = 0; i < files_.size(); ++i) {
         const FileProgress& progress = files_[i].progress;
         record->files[i] = progress;

@@ -15,9 +15,14 @@
 
 namespace velfetch {
 
+struct JobSettings {
+    DWORD silenceLimit = 15000;  // a transfer silent for this long is tried again
+    bool entriesApart = false;   // the state record points to the job's own copy of the entries
+};
+
 class Job {
 public:
-    Job(HANDLE handle, HINTERNET session, DWORD silenceLimit);
+    Job(HANDLE handle, HINTERNET session, const JobSettings& settings);
     ~Job();
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
@@ -56,9 +61,10 @@ private:
 
     HANDLE handle_;
     HINTERNET session_;
-    DWORD silenceLimit_;
+    JobSettings settings_;
     mutable lock::CriticalSection lock_;
     std::vector<FileSlot> files_;
+    std::vector<FileProgress> entries_;  // what the last state record pointed to, when kept apart
     size_t current_ = 0;
     DWORD state_ = kSuspended;
     DWORD error_ = 0;

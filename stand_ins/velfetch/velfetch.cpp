@@ -3,14 +3,25 @@
 // logins, continuation of partial files, cancel, notifications by message).
 //
 // Job handles are numbers handed out once; a handle that was deleted is never valid again and is
-// answered with kBadHandle. With the environment variable VELFETCH_TRACE naming a file, every call
-// is appended to it as one line ("call job result"), for tests that watch how the library is used.
-// A transfer that receives nothing for 15 seconds (VELFETCH_SILENCE_MS, for tests) counts as a
-// transient error and is tried again, continuing the partial file.
+// answered with kBadHandle. A transfer that receives nothing for 15 seconds counts as a transient
+// error and is tried again, continuing the partial file.
+//
+// Tests choose through environment variables how the library behaves (a call is named as in the
+// entry point, without "DLAPI_"):
+//   VELFETCH_TRACE=<file>          every call is appended to the file as one line, "call job
+//                                  result", or "call fault" before a fault
+//   VELFETCH_SILENCE_MS=<ms>       the silence after which a transfer is tried again
+//   VELFETCH_FAIL=<call>           that call fails at once (E_FAIL) and changes nothing
+//   VELFETCH_FAULT=<call>          that call faults (an access violation) while it holds the
+//                                  library's lock, as a library that crashes in the middle of its work
+//   VELFETCH_STATE_RECORD=apart    a job made now answers its state with a record of its own size
+//                                  whose entry pointer leads to the job's own memory ("inside", the
+//                                  default, puts the entries into the caller's buffer after the record)
 #include <windows.h>
 #include <wininet.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +33,6 @@ using namespace velfetch;
 
 namespace {
 
-constexpr DWORD kSilenceLimit = 15000;
 constexpr DWORD kConnectTimeout = 10000;
 
 class Library {
@@ -56,21 +66,47 @@ public:
     Held& operator=(const Held&) = delete;
 };
 
-LONG Trace(const char* call, HANDLE job, LONG result)
+void AppendTrace(const char* line, int size)
 {
     wchar_t path[MAX_PATH];
     const DWORD length = GetEnvironmentVariableW(L"VELFETCH_TRACE", path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return result;
-    char line[160];
-    const int size = snprintf(line, sizeof(line), "%s %p %08lx\r\n", call, job, static_cast<unsigned long>(result));
+    if (length == 0 || length >= MAX_PATH || size <= 0)
+        return;
     HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         WriteFile(file, line, static_cast<DWORD>(size), &written, nullptr);
         CloseHandle(file);
     }
+}
+
+LONG Trace(const char* call, HANDLE job, LONG result)
+{
+    char line[160];
+    AppendTrace(line, snprintf(line, sizeof(line), "%s %p %08lx\r\n", call, job, static_cast<unsigned long>(result)));
     return result;
+}
+
+bool Chosen(const char* variable, const char* call)
+{
+    char value[64];
+    const DWORD length = GetEnvironmentVariableA(variable, value, sizeof(value));
+    return length > 0 && length < sizeof(value) && strcmp(value, call) == 0;
+}
+
+int* volatile g_nowhere = nullptr;
+
+// What the test chose for this call: a failure code, 0 for the normal work, or a fault (which
+// does not come back here).
+LONG Misbehaviour(const char* call)
+{
+    if (Chosen("VELFETCH_FAULT", call)) {
+        char line[64];
+        AppendTrace(line, snprintf(line, sizeof(line), "%s fault\r\n", call));
+        Lib().Enter();  // never left: the crash strikes in the middle of the library's work
+        *g_nowhere = 0;
+    }
+    return Chosen("VELFETCH_FAIL", call) ? kFailed : 0;
 }
 
 // The job behind a handle, kept alive for the length of one call.
@@ -84,6 +120,8 @@ std::shared_ptr<Job> Find(HANDLE handle)
 template <typename Operation>
 LONG WithJob(const char* call, HANDLE handle, Operation operation)
 {
+    if (const LONG chosen = Misbehaviour(call))
+        return Trace(call, handle, chosen);
     std::shared_ptr<Job> job = Find(handle);
     if (!job)
         return Trace(call, handle, kBadHandle);
@@ -100,12 +138,16 @@ HINTERNET OpenSession()
     return session;
 }
 
-DWORD SilenceLimit()
+JobSettings SettingsNow()
 {
     wchar_t text[16];
     const DWORD length = GetEnvironmentVariableW(L"VELFETCH_SILENCE_MS", text, 16);
     const DWORD value = length > 0 && length < 16 ? wcstoul(text, nullptr, 10) : 0;
-    return value > 0 ? value : kSilenceLimit;
+    JobSettings settings;
+    if (value > 0)
+        settings.silenceLimit = value;
+    settings.entriesApart = Chosen("VELFETCH_STATE_RECORD", "apart");
+    return settings;
 }
 
 // Removes the job from the table and ends it outside the table's lock (its worker may be
@@ -129,6 +171,8 @@ LONG DeleteOne(HANDLE handle)
 
 extern "C" LONG WINAPI DLAPI_Initialize()
 {
+    if (const LONG chosen = Misbehaviour("Initialize"))
+        return Trace("Initialize", nullptr, chosen);
     Held held;
     if (Lib().users == 0) {
         Lib().session = OpenSession();
@@ -141,6 +185,8 @@ extern "C" LONG WINAPI DLAPI_Initialize()
 
 extern "C" LONG WINAPI DLAPI_Uninitialize()
 {
+    if (const LONG chosen = Misbehaviour("Uninitialize"))
+        return Trace("Uninitialize", nullptr, chosen);
     HINTERNET session = nullptr;
     {
         Held held;
@@ -162,13 +208,15 @@ extern "C" LONG WINAPI DLAPI_Uninitialize()
 
 extern "C" LONG WINAPI DLAPI_CreateJob(const wchar_t* name, HANDLE* job)
 {
+    if (const LONG chosen = Misbehaviour("CreateJob"))
+        return Trace("CreateJob", nullptr, chosen);
     if (!name || !job)
         return Trace("CreateJob", nullptr, kBadArgument);
     Held held;
     if (!Lib().session)
         return Trace("CreateJob", nullptr, kNotInitialised);
     HANDLE handle = reinterpret_cast<HANDLE>(Lib().nextHandle += 4);
-    Lib().jobs[handle] = std::make_shared<Job>(handle, Lib().session, SilenceLimit());
+    Lib().jobs[handle] = std::make_shared<Job>(handle, Lib().session, SettingsNow());
     *job = handle;
     return Trace("CreateJob", handle, 0);
 }
@@ -230,11 +278,15 @@ extern "C" LONG WINAPI DLAPI_Cancel(HANDLE job)
 
 extern "C" LONG WINAPI DLAPI_DeleteJob(HANDLE job)
 {
+    if (const LONG chosen = Misbehaviour("DeleteJob"))
+        return Trace("DeleteJob", job, chosen);
     return Trace("DeleteJob", job, DeleteOne(job));
 }
 
 extern "C" LONG WINAPI DLAPI_DeleteAllJobs()
 {
+    if (const LONG chosen = Misbehaviour("DeleteAllJobs"))
+        return Trace("DeleteAllJobs", nullptr, chosen);
     std::map<HANDLE, std::shared_ptr<Job>> jobs;
     {
         Held held;

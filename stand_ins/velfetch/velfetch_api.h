@@ -40,6 +40,7 @@ constexpr LONG kBadHandle = static_cast<LONG>(0x80070006);
 constexpr LONG kBadArgument = static_cast<LONG>(0x80070057);
 constexpr LONG kWrongState = static_cast<LONG>(0x8020000E);
 constexpr LONG kNotInitialised = static_cast<LONG>(0x8000FFFF);
+constexpr LONG kFailed = static_cast<LONG>(0x80004005);
 
 struct Credentials {
     DWORD target;
@@ -70,7 +71,7 @@ struct DownloadState {
     DWORD filesTransferred;
     DWORD transientErrors;
     LONG fileCount;
-    FileProgress* files;      // points into the same record
+    FileProgress* files;      // after the record in the same buffer, or in the job's own memory
 };
 
 static_assert(sizeof(void*) != 4 || sizeof(Credentials) == 16, "credential record");

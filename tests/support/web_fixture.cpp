@@ -53,7 +53,7 @@ HCERTSTORE OpenMachineRoot()
 
 }  // namespace
 
-WebFixture::WebFixture()
+WebFixture::WebFixture(unsigned long long lineRate)
 {
     folder_ = UniqueFolder();
     root_ = folder_ + L"\\root";
@@ -61,8 +61,10 @@ WebFixture::WebFixture()
     tls_ = folder_ + L"\\tls";
     CreateDirectoryW(folder_.c_str(), nullptr);
     CreateDirectoryW(root_.c_str(), nullptr);
-    const std::vector<std::wstring> arguments = {L"start", L"--root", UnixPath(root_), L"--state", UnixPath(state_),
-                                                 L"--tls-dir", UnixPath(tls_), L"--lifetime", L"7200"};
+    std::vector<std::wstring> arguments = {L"start", L"--root", UnixPath(root_), L"--state", UnixPath(state_),
+                                           L"--tls-dir", UnixPath(tls_), L"--lifetime", L"7200"};
+    if (lineRate > 0)
+        arguments.insert(arguments.end(), {L"--line-rate", std::to_wstring(lineRate)});
     if (RunSourceScript(L"tests/tools/web_fixture.py", arguments, state_, kStartTimeout) && ReadState() &&
         !TrustAuthority())
         httpPort_ = 0;

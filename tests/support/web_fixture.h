@@ -1,6 +1,7 @@
 // The loopback web fixture (tests/tools/web_fixture.py) for one test program: an HTTP and an HTTPS
-// server on free ports serving the files put into its root, and a proxy that asks for a login.
-// The fixture's test authority is trusted inside the test prefix only.
+// server on free ports serving the files put into its root, and a proxy that asks for a login;
+// optionally behind a line of a given rate, as a user's downloads are. The fixture's test
+// authority is trusted inside the test prefix only.
 #pragma once
 #include <windows.h>
 
@@ -11,7 +12,9 @@ namespace testsupport {
 
 class WebFixture {
 public:
-    WebFixture();   // starts the servers; ok() tells whether they run
+    // Starts the servers; ok() tells whether they run. With a line rate (bytes a second; 0 is
+    // none) the bodies of all answers share one line of that rate.
+    explicit WebFixture(unsigned long long lineRate = 0);
     ~WebFixture();  // stops them
     WebFixture(const WebFixture&) = delete;
     WebFixture& operator=(const WebFixture&) = delete;

@@ -3,6 +3,7 @@
 forward proxy that asks for a login (407), all on free ports of 127.0.0.1.
 
   web_fixture.py start --root DIR --state FILE [--tls-dir DIR] [--proxy-user U --proxy-password P]
+                       [--line-rate BYTES]
   web_fixture.py stop --state FILE
   web_fixture.py serve ...   (the same as start, in the foreground)
 
@@ -11,6 +12,9 @@ there with openssl (together with the test authority DIR/ca.pem and DIR/ca.der t
 when they are missing. `start` returns once the servers listen and the state file (key=value lines: http_port, https_port,
 proxy_port, proxy_user, proxy_password, root, pid) is written; the servers end on `stop`, when the
 state file disappears, or after --lifetime seconds.
+
+With --line-rate the bodies of all answers of both servers share one line of that many bytes a
+second, as a user's downloads share the user's line (125000000 is a 1 Gbit/s line).
 
 Files below the root are served at their relative path. Query words change the answer:
   status=N      answer with status N and a short body
@@ -38,6 +42,37 @@ import urllib.parse
 
 STALL_LIMIT_SECONDS = 900
 CHUNK = 256 * 1024
+LINE_SLACK = 0.02
+KEPT_FILE_SIZE = 4 << 20
+
+
+class Line:
+    """The line that every answer's body goes out on, in pieces of about 2 ms of the line: a piece
+    is handed to the client once the line has carried it. As behind a server's send buffer, the
+    line does not stand still while a sender is a little late with its next piece (up to
+    LINE_SLACK seconds); a line left idle longer saves nothing up. A rate of 0 is no limit."""
+
+    def __init__(self, rate):
+        self.rate = rate
+        self.lock = threading.Lock()
+        self.free_at = time.monotonic()
+
+    def send(self, write, data):
+        if self.rate <= 0:
+            write(data)
+            return
+        step = max(1, min(CHUNK, self.rate // 500))
+        for start in range(0, len(data), step):
+            piece = data[start:start + step]
+            with self.lock:
+                now = time.monotonic()
+                begin = self.free_at if now < self.free_at + LINE_SLACK else now
+                self.free_at = begin + len(piece) / self.rate
+                carried = self.free_at
+            pause = carried - time.monotonic()
+            if pause > 0:
+                time.sleep(pause)
+            write(piece)
 
 
 class Fixture:
@@ -47,12 +82,32 @@ class Fixture:
         self.proxy_user = args.proxy_user
         self.proxy_password = args.proxy_password
         self.lifetime = args.lifetime
+        self.line = Line(args.line_rate)
         self.http_port = 0
         self.https_port = 0
         self.proxy_port = 0
         self.requests = []
+        self.files = {}
         self.lock = threading.Lock()
         self.stopping = threading.Event()
+
+    def read(self, path):
+        """The file's bytes. A large file is kept while its time and size stay as they were, so
+        that it is not read again for every answer (the time to its first byte would count
+        against the client); file times move in steps of a few milliseconds, shorter than
+        writing a large file takes, so a small file is always read afresh."""
+        status = os.stat(path)
+        stamp = (status.st_mtime_ns, status.st_size)
+        with self.lock:
+            kept = self.files.get(path)
+        if kept and kept[0] == stamp:
+            return kept[1]
+        with open(path, "rb") as f:
+            data = f.read()
+        if len(data) >= KEPT_FILE_SIZE:
+            with self.lock:
+                self.files[path] = (stamp, data)
+        return data
 
     def record(self, line):
         with self.lock:
@@ -134,8 +189,7 @@ def make_origin_handler(fixture):
             full = os.path.join(fixture.root, relative)
             if not os.path.isfile(full):
                 return None
-            with open(full, "rb") as f:
-                data = f.read()
+            data = fixture.read(full)
             if full.endswith((".xml", ".txt")):
                 for key, value in fixture.addresses().items():
                     data = data.replace(key, value)
@@ -190,7 +244,7 @@ def make_origin_handler(fixture):
             began = time.monotonic()
             while sent < len(body):
                 step = CHUNK if rate <= 0 else max(1, min(CHUNK, rate // 10))
-                self.wfile.write(body[sent:sent + step])
+                fixture.line.send(self.wfile.write, body[sent:sent + step])
                 sent += step
                 if rate > 0:
                     due = began + sent / rate
@@ -443,6 +497,7 @@ def main():
     parser.add_argument("--proxy-user", default="kvproxy")
     parser.add_argument("--proxy-password", default="loopback-only")
     parser.add_argument("--lifetime", type=int, default=4 * 3600)
+    parser.add_argument("--line-rate", type=int, default=0)
     args = parser.parse_args()
     if args.command == "stop":
         return stop(args)

@@ -1,155 +1,21 @@
 // The per-file download engine with the download library stand-in against the loopback web
-// fixture: lists of several items, failures that stop a list or not, cancel, a stalled transfer,
-// the proxy login and the log beside each file.
+// fixture, with the library's state record in both its forms: lists of several items, failures
+// that stop a list or not, cancel, a stalled transfer, the proxy login and the log beside each file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "download_engine.h"
-#include "download_list.h"
-#include "download_results.h"
-#include "machine_table.h"
-#include "download_test_waits.h"
-#include "script_engine.h"
-#include "test_support.h"
-#include "variables.h"
-#include "web_fixture.h"
+#include "download_engine_fixture.h"
 
 namespace {
 
-using downloadtest::g_noProgressLimit;
-using downloadtest::g_pollPeriod;
-using downloadtest::TestWaitLength;
+using namespace downloadtest;
 
-
-using testsupport::WebFixture;
-
-struct ItemPlan {
-    std::wstring url;
-    const wchar_t* name;
-    DWORD kind;
-};
-
-struct Posted {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-std::string Pattern(size_t size, int seed)
-{
-    std::string data(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>((i * 31 + seed) & 0xFF);
-    return data;
-}
-
-std::wstring TextOf(const CountedString* text)
-{
-    return text && text->buffer ? text->buffer : L"";
-}
-
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Waits (bounded) until the library has written the first bytes of the transfer.
-void WaitForPartialFile(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    for (int i = 0; i < 600; ++i) {
-        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0)
-            return;
-        Sleep(50);
-    }
-}
-
-BOOL NeverConnected(DWORD*)
-{
-    return FALSE;
-}
-
-class DownloadEngineTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { web_ = new WebFixture(); }
-    static void TearDownTestSuite()
-    {
-        delete web_;
-        web_ = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(web_->ok());
-        machine_->sleep = [](DWORD) {};
-        machine_->waitLength = TestWaitLength;
-        g_pollPeriod = 2000;
-        g_noProgressLimit = 179000;
-        engine_.Variables().SetString(L"SRC", testsupport::ProgramDir());
-        engine_.Variables().SetString(L"DL_CANCEL_EVENT", L"0");
-        window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        SetEnvironmentVariableW(L"VELFETCH_TRACE", trace_.c_str());
-    }
-    void TearDown() override
-    {
-        SetEnvironmentVariableW(L"VELFETCH_TRACE", nullptr);
-        ReleaseDownloadList(list_);
-        DestroyWindow(window_);
-    }
-
-    DownloadList* Make(const std::vector<ItemPlan>& plans)
-    {
-        list_ = CreateDownloadList(static_cast<DWORD>(plans.size()));
-        list_->workFolder = CreateCountedString(dir_.path().c_str());
-        list_->window = window_;
-        for (size_t i = 0; i < plans.size(); ++i) {
-            if (!plans[i].name)
-                continue;  // an empty slot
-            DownloadItem* item = CreateDownloadItem(plans[i].url.c_str(), plans[i].name, plans[i].kind, 3);
-            wcscpy(item->folder, dir_.file(plans[i].name).c_str());
-            list_->items[i] = item;
-        }
-        return list_;
-    }
-    DownloadItem& Item(DWORD index) { return *list_->items[index]; }
-    std::wstring Var(const wchar_t* name) { return engine_.Variables().GetString(name); }
-
-    // The notifications posted to the list's window so far.
-    std::vector<Posted> Drain()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, window_, 0, 0, PM_REMOVE))
-            if (msg.message >= WM_DLSTATUS_START && msg.message <= WM_DLSTATUS_OTHER)
-                posted_.push_back({msg.message, msg.wParam, msg.lParam});
-        return posted_;
-    }
-    int CountPosted(UINT message, LPARAM index)
-    {
-        int count = 0;
-        for (const Posted& p : Drain())
-            count += p.message == message && p.lParam == index;
-        return count;
-    }
-    std::string Log(const wchar_t* name) { return testsupport::ReadBytes(dir_.file(name) + L"\\" + name + L".log"); }
-    std::string Trace() { return testsupport::ReadBytes(trace_); }
-
-    static WebFixture* web_;
-    CScriptEngine engine_;
-    testsupport::TempDir dir_{L"kvdl"};
-    std::wstring trace_ = dir_.file(L"velfetch-trace.txt");
-    DownloadList* list_ = nullptr;
-    HWND window_ = nullptr;
-    MachineSeam::Override machine_;
-    std::vector<Posted> posted_;
-};
-
-WebFixture* DownloadEngineTest::web_ = nullptr;
-
-TEST_F(DownloadEngineTest, EveryItemArrivesUnderItsKindsName)
+TEST_P(DownloadTransferTest, EveryItemArrivesUnderItsKindsName)
 {
     const std::string zip = Pattern(900000, 1), xml = "<manage_inf/>", text = "plain";
     ASSERT_TRUE(web_->Put(L"list/app.zip", zip));
@@ -186,7 +52,7 @@ TEST_F(DownloadEngineTest, EveryItemArrivesUnderItsKindsName)
     EXPECT_EQ(std::string::npos, Trace().find(" 80070006"));  // never a released job
 }
 
-TEST_F(DownloadEngineTest, AFailedItemDoesNotStopTheList)
+TEST_P(DownloadTransferTest, AFailedItemDoesNotStopTheList)
 {
     ASSERT_TRUE(web_->Put(L"fail/good.zip", "good"));
     Make({{web_->Http(L"fail/missing.zip"), L"Missing", kItemZip},
@@ -210,7 +76,7 @@ TEST_F(DownloadEngineTest, AFailedItemDoesNotStopTheList)
     EXPECT_EQ(std::string::npos, Trace().find(" 80070006"));
 }
 
-TEST_F(DownloadEngineTest, APackageOfAnotherSizeThanAnnouncedIsDeleted)
+TEST_P(DownloadTransferTest, APackageOfAnotherSizeThanAnnouncedIsDeleted)
 {
     const std::string package = Pattern(300000, 9);
     ASSERT_TRUE(web_->Put(L"size/package.zip", package));
@@ -230,7 +96,7 @@ TEST_F(DownloadEngineTest, APackageOfAnotherSizeThanAnnouncedIsDeleted)
     EXPECT_NE(std::string::npos, Log(L"Sized").find("    COMMON_EC_DOWNLOAD_COMPLETE\r\n"));
 }
 
-TEST_F(DownloadEngineTest, ALaterRunFetchesOnlyWhatIsStillNeeded)
+TEST_P(DownloadTransferTest, ALaterRunFetchesOnlyWhatIsStillNeeded)
 {
     ASSERT_TRUE(web_->Put(L"again/a.zip", "a"));
     Make({{web_->Http(L"again/a.zip"), L"A", kItemZip}, {web_->Http(L"again/b.zip"), L"B", kItemZip}});
@@ -257,7 +123,7 @@ TEST_F(DownloadEngineTest, NoConnectionStopsTheList)
     EXPECT_FALSE(Exists(dir_.file(L"A")));
 }
 
-TEST_F(DownloadEngineTest, CancelDuringATransfer)
+TEST_P(DownloadTransferTest, CancelDuringATransfer)
 {
     ASSERT_TRUE(web_->Put(L"slow/big.zip", Pattern(3000000, 2)));
     Make({{web_->Http(L"slow/big.zip?slow=100000"), L"Big", kItemZip}, {web_->Http(L"slow/big.zip"), L"Next", kItemZip}});
@@ -298,7 +164,7 @@ TEST_F(DownloadEngineTest, TheCancelVariableCancelsEveryJobAtOnce)
     EXPECT_NE(std::string::npos, Log(L"A").find("    CancelDownload\r\n"));
 }
 
-TEST_F(DownloadEngineTest, AStalledTransferIsGivenUp)
+TEST_P(DownloadTransferTest, AStalledTransferIsGivenUp)
 {
     ASSERT_TRUE(web_->Put(L"stall/big.zip", Pattern(500000, 3)));
     SetEnvironmentVariableW(L"VELFETCH_SILENCE_MS", L"60000");  // the library itself keeps waiting
@@ -329,7 +195,7 @@ TEST_F(DownloadEngineTest, AMissingLibraryFailsEachItem)
     EXPECT_EQ(1u, Item(0).needsDownload);
 }
 
-TEST_F(DownloadEngineTest, AQueuedJobIsStartedAgainAndReported)
+TEST_P(DownloadTransferTest, AQueuedJobIsStartedAgainAndReported)
 {
     // Another job of the library holds the one transfer of the process.
     ASSERT_TRUE(web_->Put(L"queue/blocker.bin", Pattern(100000, 4)));
@@ -418,17 +284,17 @@ TEST_F(DownloadEngineTest, LocalPaths)
 }
 
 // WinINet takes the proxy once per process: this suite sets it before any session.
-class DownloadProxyTest : public DownloadEngineTest {
+class DownloadProxyTest : public DownloadTransferTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(web_->ok());
         testsupport::UseProxy(web_->ProxyServer());
-        DownloadEngineTest::SetUp();
+        DownloadTransferTest::SetUp();
     }
 };
 
-TEST_F(DownloadProxyTest, TheProxysLoginAnswerStopsTheListUntilALoginIsGiven)
+TEST_P(DownloadProxyTest, TheProxysLoginAnswerStopsTheListUntilALoginIsGiven)
 {
     ASSERT_TRUE(web_->Put(L"proxy/a.zip", "through"));
     Make({{web_->Http(L"proxy/a.zip"), L"A", kItemZip}, {web_->Http(L"proxy/a.zip"), L"B", kItemZip}});
@@ -447,6 +313,9 @@ TEST_F(DownloadProxyTest, TheProxysLoginAnswerStopsTheListUntilALoginIsGiven)
     EXPECT_EQ(std::string::npos, Log(L"A").find(password));
     EXPECT_EQ(std::string::npos, Trace().find(" 80070006"));
 }
+
+INSTANTIATE_TEST_SUITE_P(StateRecord, DownloadTransferTest, ::testing::Values("inside", "apart"), FormName);
+INSTANTIATE_TEST_SUITE_P(StateRecord, DownloadProxyTest, ::testing::Values("inside", "apart"), FormName);
 
 }  // namespace
 
@@ -499,6 +368,18 @@ TEST_F(ScriptedLibraryTest, AStateThatCannotBeReadCancelsTheJob)
     EXPECT_EQ(0u, Item(0).needsDownload);
     EXPECT_EQ(1, Calls("Cancel"));
     EXPECT_NE(std::string::npos, Log(L"X").find("    COMMON_EC_DOWNLOAD_FAIL\r\n"));
+}
+
+TEST_F(ScriptedLibraryTest, EntriesThatCannotBeReadEndTheItemAsAFailedThread)
+{
+    EXPECT_EQ(kDownloadThreadFailed, RunScript(L"wildentries"));
+    EXPECT_EQ(kDownloadThreadFailed, Item(0).result);
+    const std::string log = Log(L"X");
+    EXPECT_EQ(log.size() - strlen("  VPX_DLThread Exception\r\n"), log.find("  VPX_DLThread Exception\r\n")) << log;
+    // Nothing more is asked of the library after the one reading: no cancel, no uninitialisation.
+    EXPECT_EQ(1, Calls("GetDownloadState"));
+    EXPECT_EQ(0, Calls("Cancel"));
+    EXPECT_EQ(0, Calls("Uninitialize"));
 }
 
 TEST_F(ScriptedLibraryTest, AQueuedJobIsStartedAgain)

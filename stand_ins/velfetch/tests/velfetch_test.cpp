@@ -1,6 +1,7 @@
 // The download library stand-in against the loopback web fixture: transfers over HTTP and HTTPS,
 // continuation after a broken connection, HTTP failures, proxy and server logins, cancel, the
-// queue of jobs and the state record, all through the entry points bound by name.
+// queue of jobs, the state record in both its forms and the failures and faults a test can choose,
+// all through the entry points bound by name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "structured_guard.h"
 #include "test_support.h"
 #include "velfetch_api.h"
 #include "web_fixture.h"
@@ -459,6 +461,136 @@ TEST_F(VelfetchTest, StateRecordAndHandles)
     EXPECT_EQ(kBadHandle, api_.DeleteJob(job));
     EXPECT_EQ(kBadHandle, api_.GetDownloadState(job, nullptr, &size));
     EXPECT_EQ(kBadHandle, api_.Cancel(nullptr));
+}
+
+TEST_F(VelfetchTest, TheStateRecordCarriesItsEntriesAfterItOrApart)
+{
+    const std::string data = Pattern(50000);
+    ASSERT_TRUE(web_->Put(L"form/a.bin", data));
+    const struct {
+        const wchar_t* setting;
+        bool apart;
+    } forms[] = {{nullptr, false}, {L"inside", false}, {L"apart", true}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.setting ? form.setting : L"(not set)");
+        SetEnvironmentVariableW(L"VELFETCH_STATE_RECORD", form.setting);
+        HANDLE empty = nullptr;
+        ASSERT_EQ(0, api_.CreateJob(L"VPX_DOWNLOAD_JOB", &empty));
+        HANDLE job = NewJob(web_->Http(L"form/a.bin"), Local(L"a.bin"));
+        DWORD size = 0;
+        EXPECT_EQ(kNeedBuffer, api_.GetDownloadState(job, nullptr, &size));
+        EXPECT_EQ(form.apart ? 48u : 48u + 24u, size);
+        ASSERT_EQ(0, api_.StartJob(job));
+        ASSERT_EQ(DWORD(kTransferred), WaitFor(job, {kTransferred, kError}).state);
+        std::vector<BYTE> buffer(size, 0xCC);
+        ASSERT_EQ(0, api_.GetDownloadState(job, buffer.data(), &size));
+        const auto* record = reinterpret_cast<const DownloadState*>(buffer.data());
+        const BYTE* entries = reinterpret_cast<const BYTE*>(record->files);
+        EXPECT_EQ(!form.apart, entries >= buffer.data() && entries < buffer.data() + buffer.size());
+        ASSERT_EQ(1, record->fileCount);
+        ASSERT_NE(nullptr, record->files);
+        EXPECT_EQ(data.size(), record->files[0].received);
+        EXPECT_EQ(1u, record->files[0].completed);
+        // A job without files points to no entries when it keeps them apart.
+        DWORD emptySize = 48;
+        std::vector<BYTE> emptyRecord(emptySize + 24);
+        ASSERT_EQ(0, api_.GetDownloadState(empty, emptyRecord.data(), &emptySize));
+        EXPECT_EQ(0, reinterpret_cast<const DownloadState*>(emptyRecord.data())->fileCount);
+        if (form.apart) {
+            EXPECT_EQ(nullptr, reinterpret_cast<const DownloadState*>(emptyRecord.data())->files);
+        }
+        EXPECT_EQ(0, api_.FinishJob(job));
+        EXPECT_EQ(data, testsupport::ReadBytes(Local(L"a.bin")));
+        EXPECT_EQ(0, api_.DeleteAllJobs());
+    }
+    SetEnvironmentVariableW(L"VELFETCH_STATE_RECORD", nullptr);
+}
+
+// Each call that a test can make fail, with the call and what it would have changed.
+struct ChosenCall {
+    const char* name;
+    std::function<LONG(Api&, HANDLE)> call;
+};
+
+std::vector<ChosenCall> EveryJobCall(const std::wstring& local)
+{
+    static FileInfo file{};
+    file.url = L"http://127.0.0.1:1/a";
+    wcsncpy(file.localPath, local.c_str(), 259);
+    static const Credentials login{kCredentialTargetProxy, kSchemeBasic, L"u", L"p"};
+    return {
+        {"CreateJob", [](Api& a, HANDLE) { HANDLE job = nullptr; return a.CreateJob(L"x", &job); }},
+        {"RegisterNotifyWnd", [](Api& a, HANDLE job) { return a.RegisterNotifyWnd(job, nullptr, kNotifyMessage, 100); }},
+        {"SetNotifyFlags", [](Api& a, HANDLE job) { return a.SetNotifyFlags(job, 27); }},
+        {"SetPriority", [](Api& a, HANDLE job) { return a.SetPriority(job, 0); }},
+        {"GetPriority", [](Api& a, HANDLE job) { DWORD p = 0; return a.GetPriority(job, &p); }},
+        {"SetCredentials", [](Api& a, HANDLE job) { return a.SetCredentials(job, &login); }},
+        {"AddFileSet", [](Api& a, HANDLE job) { return a.AddFileSet(job, 1, &file); }},
+        {"StartJob", [](Api& a, HANDLE job) { return a.StartJob(job); }},
+        {"GetDownloadState", [](Api& a, HANDLE job) { DWORD size = 0; return a.GetDownloadState(job, nullptr, &size); }},
+        {"FinishJob", [](Api& a, HANDLE job) { return a.FinishJob(job); }},
+        {"Cancel", [](Api& a, HANDLE job) { return a.Cancel(job); }},
+        {"DeleteJob", [](Api& a, HANDLE job) { return a.DeleteJob(job); }},
+        {"DeleteAllJobs", [](Api& a, HANDLE) { return a.DeleteAllJobs(); }},
+        {"Uninitialize", [](Api& a, HANDLE) { return a.Uninitialize(); }},
+        {"Initialize", [](Api& a, HANDLE) { return a.Initialize(); }},
+    };
+}
+
+std::string LastLine(const std::wstring& path)
+{
+    std::string text = testsupport::ReadBytes(path);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+}
+
+TEST_F(VelfetchTest, AChosenCallFailsAndChangesNothing)
+{
+    const std::wstring trace = Local(L"trace.txt");
+    SetEnvironmentVariableW(L"VELFETCH_TRACE", trace.c_str());
+    for (const ChosenCall& c : EveryJobCall(Local(L"a.bin"))) {
+        SCOPED_TRACE(c.name);
+        HANDLE job = nullptr;
+        ASSERT_EQ(0, api_.CreateJob(L"VPX_DOWNLOAD_JOB", &job));
+        SetEnvironmentVariableA("VELFETCH_FAIL", c.name);
+        EXPECT_EQ(kFailed, c.call(api_, job));
+        SetEnvironmentVariableA("VELFETCH_FAIL", nullptr);
+        const std::string line = LastLine(trace);
+        EXPECT_EQ(0u, line.find(std::string(c.name) + " ")) << line;
+        EXPECT_EQ(line.size() - 8, line.find("80004005")) << line;
+        // The job is still there and has no file: the failed call did none of its work.
+        EXPECT_EQ(DWORD(kSuspended), Read(job).state);
+        EXPECT_EQ(0, Read(job).fileCount);
+        EXPECT_EQ(0, api_.DeleteJob(job));
+    }
+    SetEnvironmentVariableW(L"VELFETCH_TRACE", nullptr);
+}
+
+TEST_F(VelfetchTest, AChosenCallFaultsWithTheLibrarysLockHeld)
+{
+    const std::wstring trace = Local(L"trace.txt");
+    SetEnvironmentVariableW(L"VELFETCH_TRACE", trace.c_str());
+    for (const ChosenCall& c : EveryJobCall(Local(L"a.bin"))) {
+        SCOPED_TRACE(c.name);
+        HANDLE job = nullptr;
+        ASSERT_EQ(0, api_.CreateJob(L"VPX_DOWNLOAD_JOB", &job));
+        SetEnvironmentVariableA("VELFETCH_FAULT", c.name);
+        const guard::Fault fault = guard::Guarded([&] { c.call(api_, job); });
+        SetEnvironmentVariableA("VELFETCH_FAULT", nullptr);
+        EXPECT_TRUE(fault.happened);
+        EXPECT_EQ(DWORD(EXCEPTION_ACCESS_VIOLATION), fault.code);
+        EXPECT_EQ(std::string(c.name) + " fault", LastLine(trace));
+    }
+    SetEnvironmentVariableW(L"VELFETCH_TRACE", nullptr);
+    // The lock taken by the faulting call is still held: another thread cannot get into the library.
+    HANDLE other = CreateThread(nullptr, 0, [](void* api) __attribute__((stdcall)) -> DWORD { return static_cast<Api*>(api)->DeleteAllJobs(); },
+                                &api_, 0, nullptr);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitForSingleObject(other, 500));
+    CloseHandle(other);
+    api_.Uninitialize = nullptr;  // this process must not free a library that a thread waits in
+    api_.module = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // to start). The script is the environment variable SCRIPTED_VELFETCH:
 //   "initfail"            DLAPI_Initialize fails
 //   "readfail"            every DLAPI_GetDownloadState fails
+//   "wildentries"         the state record says transferring and points to entries at an address
+//                         that is not memory
 //   "S:B,S:B,..."         the states (decimal) and byte counts that successive reads report; the
 //                         last one repeats
 // Calls are appended to the file named by SCRIPTED_VELFETCH_TRACE, one name per line.
@@ -121,8 +123,14 @@ LONG WINAPI DLAPI_GetDownloadState(HANDLE, void* buffer, DWORD* size)
     const LONG count = 1;
     memcpy(record + 40, &count, 4);
     BYTE* files = record + 48;
+    if (Script() == "wildentries") {
+        const DWORD transferring = 2;
+        memcpy(record + 4, &transferring, 4);
+        files = reinterpret_cast<BYTE*>(0x10);
+    }
     memcpy(record + 44, &files, sizeof(files));
-    memcpy(files + 8, &step.bytes, 8);
+    if (files == record + 48)
+        memcpy(files + 8, &step.bytes, 8);
     PostMessageW(g_window, g_message, 0, 0);  // keeps the caller reading
     return Trace("GetDownloadState");
 }
