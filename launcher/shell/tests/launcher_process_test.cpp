@@ -1,11 +1,13 @@
 // Kelvor.exe as its own process: one visible window, and a second start ends at once.
 #include <gtest/gtest.h>
+#include <cwchar>
 #include <string>
 #include "launcher_driver.h"
 #include "medium_fixture.h"
 #include "shell_state.h"
 #include "test_process.h"
 #include "test_support.h"
+#include "unreadable_medium.h"
 
 using namespace shelltest;
 
@@ -82,6 +84,30 @@ TEST(LauncherProcess, OneVisibleWindowAndSecondStartEndsAtOnce)
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(first.WaitForExit(10000));
     EXPECT_EQ(0u, first.ExitCode());
+}
+
+// The whole 32-bit code reaches a caller on the Windows side (a shell under Wine sees its low byte).
+TEST(LauncherProcess, AScreenFileThatCannotBeReadEndsWithItsMessageAndAFailureCode)
+{
+    testsupport::TempDir dir(L"kvproc");
+    WriteSkins(dir.path());
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+    testsupport::TestProcess launcher;
+    ASSERT_TRUE(StartLauncher(launcher, dir.path()));
+    HWND box = launcher.WaitForWindow(
+        [](HWND w) {
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 15);
+            return std::wstring(name) == L"#32770";
+        },
+        20000);
+    ASSERT_NE(nullptr, box);
+    wchar_t text[1024] = {};
+    SendDlgItemMessageW(box, 0xFFFF, WM_GETTEXT, 1023, reinterpret_cast<LPARAM>(text));
+    EXPECT_NE(nullptr, wcsstr(text, dir.file(L"only.ini").c_str())) << testing::PrintToString(std::wstring(text));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(launcher.WaitForExit(10000));
+    EXPECT_EQ(static_cast<DWORD>(shell::kUnreadableMediumExitCode), launcher.ExitCode());
 }
 
 }  // namespace
