@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,6 +203,7 @@ TEST_P(InstProgressPlace, BelowTheMainWindowCentredOnTheScreen)
     EXPECT_EQ(screen.right / 2 - kWidth / 2, rect.left);
     const int top = GetParam().top == kAtWorkAreaBottom ? PrimaryWorkArea().bottom - kHeight : GetParam().top;
     EXPECT_EQ(top, rect.top);
+    SaveScreenshot(f.Window(), L"install_progress_place_" + std::wstring(GetParam().name, GetParam().name + strlen(GetParam().name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, InstProgressPlace,

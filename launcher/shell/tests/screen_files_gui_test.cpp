@@ -180,6 +180,15 @@ TEST_P(UnreadableMedium, EndsWithOneMessageNamingTheFileAndAFailureCode)
     EXPECT_NE(std::wstring::npos, Lower(text).find(Lower(dir.file(GetParam().named)))) << testing::PrintToString(
         std::wstring(text));
     EXPECT_EQ(nullptr, FindWindowW(shell::kMainClassName, nullptr)) << "the main window closed first";
+    // A picture once the text is drawn (dark pixels right of the icon), for a person to look at.
+    testsupport::WaitUntil(
+        [&] {
+            const Capture shot = Capture::WindowArea(box);
+            return shot.CountNear(RECT{60, 25, shot.width(), shot.height() - 40}, RGB(0, 0, 0), 60) > 50;
+        },
+        3000);
+    const std::string name = GetParam().name;
+    testsupport::SaveShot(Capture::WindowArea(box), L"unreadable_medium_" + std::wstring(name.begin(), name.end()));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(run.WaitForExit(10000));
     EXPECT_EQ(shell::kUnreadableMediumExitCode, run.result());
