@@ -1,4 +1,5 @@
-// Kelvor.exe as its own process: one visible window, and a second start ends at once.
+// Kelvor.exe as its own process: one visible window, a second start ends at once, and a screen that
+// cannot be read ends the run with its message and the whole failure exit code.
 #include <gtest/gtest.h>
 #include <cwchar>
 #include <string>
@@ -12,30 +13,6 @@
 using namespace shelltest;
 
 namespace {
-
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\only.ini
-)";
-
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Process Test
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,199
-CONTROL=TXT
-[TXT]
-CLASS=KELVOR_TEXT
-AREA=10,10,300,40
-TEXT=Only one
-)";
 
 bool StartLauncher(testsupport::TestProcess& process, const std::wstring& medium)
 {
@@ -55,8 +32,8 @@ TEST(LauncherProcess, OneVisibleWindowAndSecondStartEndsAtOnce)
 {
     testsupport::TempDir dir(L"kvproc");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
-    testsupport::WriteUtf16Ini(dir.file(L"only.ini"), kScreen);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"only.ini"));
+    testsupport::WriteUtf16Ini(dir.file(L"only.ini"), TextScreen(L"Process Test"));
     testsupport::TestProcess first;
     ASSERT_TRUE(StartLauncher(first, dir.path()));
     HWND window = nullptr;
@@ -91,7 +68,7 @@ TEST(LauncherProcess, AScreenFileThatCannotBeReadEndsWithItsMessageAndAFailureCo
 {
     testsupport::TempDir dir(L"kvproc");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"only.ini"));
     testsupport::TestProcess launcher;
     ASSERT_TRUE(StartLauncher(launcher, dir.path()));
     HWND box = launcher.WaitForWindow(

@@ -17,14 +17,6 @@ using namespace shelltest;
 
 namespace {
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\screen.ini
-)";
-
 // An empty field in the middle of a value (the INI reader drops only leading empty values).
 const wchar_t kFieldsScreen[] = LR"([SCREEN]
 CAPTION=Fields
@@ -56,7 +48,7 @@ TEST(ScreenFields, AnEmptyFieldKeepsThePlacesOfTheFieldsAfterIt)
 {
     testsupport::TempDir dir(L"kvfields");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"screen.ini"));
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kFieldsScreen);
     LauncherRun run(dir.path());
     HWND main = run.WaitForVisibleWindow(15000);
@@ -92,21 +84,7 @@ TEST(ScreenFields, AnEmptyFieldKeepsThePlacesOfTheFieldsAfterIt)
     }
 }
 
-const wchar_t kGoodScreen[] = LR"([SCREEN]
-CAPTION=Readable
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,199
-CONTROL=TXT
-[TXT]
-CLASS=KELVOR_TEXT
-AREA=10,10,300,40
-TEXT=Readable
-)";
+const std::wstring kGoodScreen = TextScreen(L"Readable");
 
 std::wstring Replaced(std::wstring text, const std::wstring& line, const std::wstring& by)
 {
@@ -124,7 +102,7 @@ struct MediumCase {
 void WriteReadable(const testsupport::TempDir& dir, const std::wstring& screen)
 {
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"screen.ini"));
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), screen);
 }
 
@@ -150,7 +128,7 @@ const MediumCase kMediumCases[] = {
      L"screen.ini"},
     {"BitmapFolderMissing",
      [](const testsupport::TempDir& dir) {
-         testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+         testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"screen.ini"));
          testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kGoodScreen);
      },
      L"res\\bitmap\\BG.BMP"},
