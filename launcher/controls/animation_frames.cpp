@@ -1,6 +1,7 @@
 // An animation is all or nothing: when any part of its file is missing the control stays empty
 // rather than playing a sequence with holes.
 #include "animation_frames.h"
+#include "bitmap_file.h"
 #include "image_table.h"
 #include <algorithm>
 #include <cwchar>
@@ -150,8 +151,7 @@ size_t AnimationBitmaps::Load(const std::wstring& folder, CImageRCCtrl* shared)
 HBITMAP AnimationBitmaps::LoadBitmap(const std::wstring& path) const
 {
     if (!shared_)
-        return static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                               LR_LOADFROMFILE | LR_DEFAULTSIZE | LR_CREATEDIBSECTION));
+        return LoadBitmapFile(path.c_str(), LR_DEFAULTSIZE | LR_CREATEDIBSECTION);
     DispCtrlRecord plain;
     HBITMAP bitmap = nullptr;
     if (shared_->AddTergetBmpDC(path.c_str(), plain) && !shared_->GetTergetBmpDC(path.c_str(), &bitmap, nullptr))

@@ -4,6 +4,7 @@
 // last user deleted it stays loaded, retired, until the next screen is built: rebuilding a screen
 // destroys every control before it creates the new ones, and would otherwise read every skin again.
 #include "image_table.h"
+#include "bitmap_file.h"
 #include "gdi_objects.h"
 #include "debug_log.h"
 #include <cwchar>
@@ -108,8 +109,7 @@ int CImageRCCtrl::AddTergetBmpDC(const wchar_t* path, const DispCtrlRecord& reco
     if (Revive(path, record))
         return Grow();
     ImageEntry* slot = FreeSlot();
-    slot->bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), path, IMAGE_BITMAP, 0, 0,
-                                                    LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    slot->bitmap = LoadBitmapFile(path, LR_CREATEDIBSECTION);
     if (!slot->bitmap) {
         KVDebugLog(L"AddTergetBmpDC Disp Image file Load error = %ls (CImageRCCtrl::AddTergetBmpDC)", path);
         *slot = ImageEntry{};

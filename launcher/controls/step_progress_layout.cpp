@@ -54,7 +54,8 @@ private:
         return std::min(right, frame_.frameLimit);
     }
 
-    bool HasItems() const { return !keys_.item.empty() && !keys_.stepItems.empty(); }
+    bool HasItem() const { return !keys_.item.empty(); }
+    bool HasItems() const { return HasItem() && !keys_.stepItems.empty(); }
 
     void Text(RECT rect, COLORREF colour, bool large, const std::wstring& text)
     {
@@ -116,7 +117,7 @@ private:
     }
 
     // Rounded on the outer side only: the inner corners are squared by plain rectangles, and the
-    // lower outer corner too when the item box follows.
+    // lower outer corner too whenever a current item is named, whether or not a box follows.
     void Tab(const RECT& slot)
     {
         int top = slot.top - 6, bottom = slot.bottom + 6;
@@ -124,13 +125,13 @@ private:
         if (frame_.rtl) {
             Fill(StepOpKind::RoundFill, stepLeft_, top, extent_, bottom);
             Fill(StepOpKind::SquareFill, stepLeft_, top, extent_ - 20, bottom);
-            if (HasItems())
+            if (HasItem())
                 Fill(StepOpKind::SquareFill, stepLeft_, middle, extent_, bottom);
             return;
         }
         Fill(StepOpKind::RoundFill, stepLeft_ - 10, top, extent_, bottom);
         Fill(StepOpKind::SquareFill, stepLeft_ + 10, top, extent_, bottom);
-        if (HasItems())
+        if (HasItem())
             Fill(StepOpKind::SquareFill, stepLeft_ - 10, middle, extent_, bottom);
     }
 

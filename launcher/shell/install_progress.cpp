@@ -3,6 +3,7 @@
 #include "install_progress.h"
 #include <commctrl.h>
 #include <imm.h>
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 #include "ctrl_table.h"
@@ -34,6 +35,7 @@ struct InstProgress {
     win::UniqueHandle cancelEvent;
     UINT_PTR timer = 0;
     DispCtrlRecord background;
+    bool backgroundHeld = false;  // the window holds a reference to the background in the image table
     HBITMAP bitmap = nullptr, mask = nullptr;
     SIZE size{};
     bool rtl = false;
@@ -162,6 +164,25 @@ void ReleaseBackBuffer(InstProgress& p)
     p.backBitmap = nullptr;
 }
 
+void ReleaseBackground(InstProgress& p)
+{
+    if (p.backgroundHeld && Shell().images)
+        Shell().images->DeleteTergetBmpDC(p.background.file.c_str());
+    p.backgroundHeld = false;
+    p.bitmap = p.mask = nullptr;
+}
+
+// After its window is gone (or was never made): the class goes and the record with it, so that
+// the next request may make a new window and nothing routes messages to a dead one.
+void ForgetInstProgress()
+{
+    if (!g_progress)
+        return;
+    if (g_progress->background.className[0])
+        UnregisterClassW(g_progress->background.className, Shell().instance);
+    g_progress.reset();
+}
+
 void ApplyInstProgressTexts(InstProgress& p)
 {
     SetWindowTextW(p.window, p.texts[1].c_str());
@@ -236,16 +257,20 @@ LRESULT CALLBACK InstProgressWndProc(HWND window, UINT message, WPARAM wParam, L
         return Shell().imeCtrl ? DispCtrlDefProc(message, window, wParam, lParam, 0)
                                : DefWindowProcW(window, message, wParam, lParam);
     case WM_CLOSE:
+        // Closed from outside (the task list, another program): the same end as a destroy request.
         DestroyWindow(window);
+        ForgetInstProgress();
         return 0;
     case WM_DESTROY:
         for (HWND child : {p->cancel, p->upper, p->lower, p->status, p->name, p->animation, p->bar})
             if (child)
                 DestroyWindow(child);
-        if (Shell().images && !p->background.file.empty())
-            Shell().images->DeleteTergetBmpDC(p->background.file.c_str());
-        p->bitmap = p->mask = nullptr;
+        ReleaseBackground(*p);
+        ReleaseBackBuffer(*p);
         return 0;
+    case WM_NCDESTROY:
+        p->window = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
     default:
         if (IsQueryCancelAutoPlay(message))
             return 1;
@@ -261,6 +286,7 @@ bool LoadBackground(InstProgress& p)
     p.background.transparentColor = kMagenta;
     if (!Shell().images || !Shell().images->AddTergetBmpDC(p.background.file.c_str(), p.background))
         return false;
+    p.backgroundHeld = true;
     Shell().images->GetTergetBmpDC(p.background.file.c_str(), &p.bitmap, &p.mask);
     p.size = BitmapSize(p.bitmap);
     return true;
@@ -275,6 +301,19 @@ void PlayAnimation(InstProgress& p)
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (SendMessageW(p.animation, ACM_OPENW, 0, reinterpret_cast<LPARAM>(clip.c_str())))
         SendMessageW(p.animation, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+}
+
+// The place the window asks for, moved into the work area of the monitor it falls on: below the
+// main window it may otherwise leave the screen, and its cancel button with it.
+POINT PlaceInWorkArea(int x, int y, SIZE size)
+{
+    RECT wanted{x, y, x + size.cx, y + size.cy};
+    MONITORINFO monitor{sizeof(monitor)};
+    if (!GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor))
+        return POINT{x, y};
+    const RECT& work = monitor.rcWork;
+    return POINT{std::max(std::min(x, static_cast<int>(work.right - size.cx)), static_cast<int>(work.left)),
+                 std::max(std::min(y, static_cast<int>(work.bottom - size.cy)), static_cast<int>(work.top))};
 }
 
 }  // namespace
@@ -299,20 +338,23 @@ bool CreateInstProgressWindow(const std::vector<std::wstring>& texts, HANDLE can
     p.layout = LayoutInstProgress(p.size.cx, p.rtl);
     TakeTexts(p, texts, cancelEvent);
     if (!RegisterCtrlClass(p.background, InstProgressWndProc, 0, LoadCursorW(nullptr, IDC_ARROW),
-                           static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))))
+                           static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)))) {
+        ReleaseBackground(p);
         return false;
+    }
     RECT desktop{}, main{};
     GetClientRect(GetDesktopWindow(), &desktop);
     GetWindowRect(Dialogs().mainWindow, &main);
-    const int x = desktop.right / 2 - p.size.cx / 2;
-    const int y = main.bottom - 60 < 0 ? 0 : main.bottom - 60;
+    const POINT at = PlaceInWorkArea(desktop.right / 2 - p.size.cx / 2, std::max(0, static_cast<int>(main.bottom) - 60),
+                                     p.size);
+    const int x = at.x, y = at.y;
     g_progress = std::move(progress);
     HWND window = CreateWindowExW(0, p.background.className, L"Druvex Progress Dialog",
                                   WS_POPUP | WS_VISIBLE | WS_TABSTOP, x, y, p.size.cx, p.size.cy, GetDesktopWindow(),
                                   nullptr, Shell().instance, nullptr);
     if (!window) {
-        UnregisterClassW(p.background.className, Shell().instance);
-        g_progress.reset();
+        ReleaseBackground(p);
+        ForgetInstProgress();
         return false;
     }
     // The class carries the program's icon in both sizes, as the main window's does.
@@ -355,13 +397,9 @@ void DestroyInstProgress()
 {
     if (!g_progress)
         return;
-    InstProgress& p = *g_progress;
-    if (p.window) {
-        ReleaseBackBuffer(p);
-        DestroyWindow(p.window);
-    }
-    UnregisterClassW(p.background.className, Shell().instance);
-    g_progress.reset();
+    if (g_progress->window)
+        DestroyWindow(g_progress->window);
+    ForgetInstProgress();
 }
 
 HWND InstProgressWindow()

@@ -16,6 +16,7 @@
 #include "shutdown.h"
 #include "source_folder.h"
 #include "system_library.h"
+#include "unreadable_medium.h"
 #include "win_handles.h"
 
 namespace shell {
@@ -107,6 +108,7 @@ int RunMessageLoop(HACCEL accelerators)
 int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
 {
     (void)showCommand;
+    ForgetUnreadableFile();
     Shell().instance = instance;
     InitShellGlobals();
     ReadSourceFolder(commandLine ? commandLine : GetCommandLineW());
@@ -168,7 +170,8 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
     if (s.ejectAtExit)
         EjectSourceMedium(s.sourceFolder[0]);
     ReleaseMutex(mutex.get());
-    return result;
+    mutex.reset();
+    return ReportUnreadableMedium(result);
 }
 
 }  // namespace shell

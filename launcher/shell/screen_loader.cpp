@@ -17,6 +17,7 @@
 #include "shell_state.h"
 #include "standard_ctrl.h"
 #include "text_ctrl.h"
+#include "unreadable_medium.h"
 
 namespace shell {
 namespace {
@@ -26,21 +27,13 @@ std::wstring Key(const wchar_t* section, const wchar_t* key, size_t size = 2048)
     return engine::ReadKey(Shell().currentScreenFile, section, key, size);
 }
 
-std::vector<std::wstring> Fields(const std::wstring& text)
+// The n-th comma field (1-based) of a screen value, read by its position: an empty field counts,
+// and a field the value does not have reads as empty. size bounds the copy, as the keys' buffers do.
+std::wstring Field(const std::wstring& text, int n, size_t size)
 {
-    std::vector<std::wstring> fields;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(L',', start);
-        std::wstring field = TrimBlanks(text.substr(start, comma == std::wstring::npos ? std::wstring::npos
-                                                                                        : comma - start));
-        if (!field.empty())
-            fields.push_back(field);
-        if (comma == std::wstring::npos)
-            break;
-        start = comma + 1;
-    }
-    return fields;
+    std::vector<wchar_t> buffer(size, L'\0');
+    GetListField(text.c_str(), n, buffer.data(), size);
+    return buffer.data();
 }
 
 std::wstring Bounded(const std::wstring& text, size_t size)
@@ -85,21 +78,16 @@ std::wstring ExpandListValue(const std::wstring& text)
 
 POINT Pair(const std::wstring& text)
 {
-    std::vector<std::wstring> f = Fields(text);
-    return POINT{f.size() > 0 ? Number(f[0]) : 0, f.size() > 1 ? Number(f[1]) : 0};
+    return POINT{Number(Field(text, 1, 2048)), Number(Field(text, 2, 2048))};
 }
 
-bool ParseArea(const std::wstring& text, int width, int height, RECT& area)
+// x1, y1, x2, y2, each field up to 64 characters; x against the width, y against the height.
+void ParseArea(const std::wstring& text, int width, int height, RECT& area)
 {
-    std::vector<std::wstring> f = Fields(text);
-    if (f.size() < 4)
-        return false;
-    auto cut = [](const std::wstring& s) { return Bounded(s, 64); };
-    area.left = ParseCoordinate(width, cut(f[0]).c_str());
-    area.top = ParseCoordinate(height, cut(f[1]).c_str());
-    area.right = ParseCoordinate(width, cut(f[2]).c_str());
-    area.bottom = ParseCoordinate(height, cut(f[3]).c_str());
-    return true;
+    area.left = ParseCoordinate(width, Field(text, 1, 64).c_str());
+    area.top = ParseCoordinate(height, Field(text, 2, 64).c_str());
+    area.right = ParseCoordinate(width, Field(text, 3, 64).c_str());
+    area.bottom = ParseCoordinate(height, Field(text, 4, 64).c_str());
 }
 
 bool SetScreenCaption()
@@ -113,7 +101,8 @@ bool SetScreenCaption()
     return true;
 }
 
-bool LoadScreenBackground()
+// unreadable becomes the bitmap's path when the bitmap is what cannot be read.
+bool LoadScreenBackground(std::wstring& unreadable)
 {
     ShellState& s = Shell();
     DispCtrlRecord& bg = s.background;
@@ -136,6 +125,7 @@ bool LoadScreenBackground()
     bg.file = Bounded(engine::Expand(file), 260);
     if (GetFileAttributesW(bg.file.c_str()) == INVALID_FILE_ATTRIBUTES) {
         KVDebugLog(L"ScriptAnalysis file open error = %ls", bg.file.c_str());
+        unreadable = bg.file;
         return false;
     }
     std::wstring transparent = Key(section.c_str(), L"TRANSPARENTCOLOR");
@@ -164,22 +154,23 @@ bool LoadScreenBackground()
     return true;
 }
 
-bool CreatePainCtrlTable(const std::vector<std::wstring>& names)
+bool CreatePainCtrlTable(const std::wstring& pains, int count)
 {
     ShellState& s = Shell();
     PainRecord* last = nullptr;
-    for (const std::wstring& field : names) {
+    for (int i = 1; i <= count; ++i) {
         auto* pane = new PainRecord();
-        pane->name = Bounded(engine::Expand(Bounded(field, 64)), 260);
+        pane->name = Bounded(engine::Expand(Field(pains, i, 64)), 260);
         pane->prev = last;
         (last ? last->next : s.panes) = pane;
         last = pane;
         ++s.paneCount;
         std::wstring area = Key(pane->name.c_str(), L"AREA", 1024);
-        if (area.empty() || !ParseArea(area, s.width, s.height, pane->area)) {
+        if (area.empty()) {
             KVDebugLog(L"CreatePainCtrlTable %ls SECTION  AREA error ", pane->name.c_str());
             return false;
         }
+        ParseArea(area, s.width, s.height, pane->area);
     }
     return true;
 }
@@ -188,15 +179,19 @@ bool CreateDispCtrlTable()
 {
     for (PainRecord* pane = Shell().panes; pane; pane = pane->next) {
         std::wstring list = Key(pane->name.c_str(), L"CONTROL");
-        std::vector<std::wstring> names = Fields(list);
-        if (names.empty()) {
+        if (list.empty()) {
             KVDebugLog(L"CreateDispCtrlTable %ls Control Section error ", pane->name.c_str());
             return false;
         }
+        // Every field is a record, an empty one too: the ids of the controls after it keep their
+        // places in the list.
+        const int count = GetListFieldCount(list.c_str());
+        if (count == 0)
+            return false;
         DispCtrlRecord* last = nullptr;
-        for (const std::wstring& name : names) {
+        for (int n = 1; n <= count; ++n) {
             auto* record = new DispCtrlRecord();
-            record->section = Bounded(engine::Expand(name), 256);
+            record->section = Bounded(engine::Expand(Field(list, n, 2048)), 256);
             record->pane = pane;
             record->prev = last;
             (last ? last->next : pane->first) = record;
@@ -217,12 +212,12 @@ bool LoadScreenPains()
         KVDebugLog(L"ScriptAnalysis PAIN KEY error ");
         return false;
     }
-    std::vector<std::wstring> names = Fields(pains);
-    if (names.empty()) {
+    const int count = GetListFieldCount(pains.c_str());
+    if (count == 0) {
         KVDebugLog(L"ScriptAnalysis PAIN KEY format error");
         return false;
     }
-    return CreatePainCtrlTable(names) && CreateDispCtrlTable();
+    return CreatePainCtrlTable(pains, count) && CreateDispCtrlTable();
 }
 
 void ReadTextKeys(DispCtrlRecord& r)
@@ -319,8 +314,8 @@ bool ReadDispCtrlKeys(DispCtrlRecord& r)
     if (!area.empty() && r.pane) {
         const RECT& p = r.pane->area;
         RECT rel{};
-        if (ParseArea(area, p.right - p.left + 1, p.bottom - p.top + 1, rel))
-            r.area = RECT{rel.left + p.left, rel.top + p.top, rel.right + p.left, rel.bottom + p.top};
+        ParseArea(area, p.right - p.left + 1, p.bottom - p.top + 1, rel);
+        r.area = RECT{rel.left + p.left, rel.top + p.top, rel.right + p.left, rel.bottom + p.top};
     }
     r.client = RECT{0, 0, r.area.right - r.area.left, r.area.bottom - r.area.top};
     std::wstring align = Key(sec, L"ALIGN");
@@ -399,6 +394,15 @@ public:
     RetiredImagesSweep& operator=(const RetiredImagesSweep&) = delete;
 };
 
+// A screen that cannot be built ends the run; the file to blame is kept for the message that
+// tells the user so once the window has closed.
+int FailScreen(const std::wstring& unreadable)
+{
+    NoteUnreadableFile(unreadable);
+    SendMessageW(Shell().mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 int ScriptAnalysis()
@@ -408,28 +412,24 @@ int ScriptAnalysis()
     if (wcslen(s.screenPath) >= _countof(s.currentScreenFile))
         return 0;
     wcscpy(s.currentScreenFile, s.screenPath);
+    std::wstring unreadable = s.currentScreenFile;
     // An unreadable screen file ends the run like any failed screen: a blank window that
     // ignores input would leave the user with nothing to do.
     HANDLE file = CreateFileW(s.currentScreenFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         KVDebugLog(L"ScriptAnalysis file open error = %ls", s.currentScreenFile);
-        SendMessageW(s.mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
-        return 0;
+        return FailScreen(unreadable);
     }
     CloseHandle(file);
-    if (!SetScreenCaption()) {
-        SendMessageW(s.mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
-        return 0;
-    }
-    if (!LoadScreenBackground()) {
+    if (!SetScreenCaption())
+        return FailScreen(unreadable);
+    if (!LoadScreenBackground(unreadable)) {
         KVDebugLog(L"BACKGROUND Key error");
-        SendMessageW(s.mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
-        return 0;
+        return FailScreen(unreadable);
     }
     if (!LoadScreenPains()) {
         FreeDispCtrlTable();
-        SendMessageW(s.mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
-        return 0;
+        return FailScreen(unreadable);
     }
     ClearWindowFlags();
     int id = 6000;

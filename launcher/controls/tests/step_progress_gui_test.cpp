@@ -1,6 +1,8 @@
 // The step-progress control drawn on a launcher screen for the first and the third of three
 // steps: where the filled tab stands, which items carry the check mark.
 #include <gtest/gtest.h>
+#include <cwchar>
+#include <string>
 #include "control_media.h"
 #include "launcher_driver.h"
 #include "medium_fixture.h"
@@ -105,6 +107,37 @@ TEST(StepProgressGui, StepThreeHasTheTabAndTheEarlierStepsAreGray)
     EXPECT_GT(InBand(shot, kFill, 150, 178), 3000) << "the tab under step 3's caption";
     EXPECT_GT(MarkPixels(shot, 176), 20);
     EXPECT_EQ(MarkPixels(shot, 198), 0);
+}
+
+// Step 1's tab without an item list below it: its lower outer corner (control coordinates 16-17,
+// 56-59, outside the 16 by 16 rounding) is filled when an item is named and stays open otherwise.
+TEST(StepProgressGui, ANamedItemSquaresTheTabsLowerCornerWithoutAList)
+{
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* item;
+        bool filled;
+    };
+    for (const Case& c : {Case{L"step_progress_item_no_list", L"beta", true}, Case{L"step_progress_no_item", L"", false}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        std::wstring sections = kSections;
+        sections.replace(sections.find(L"STEPITEM=Alpha,Beta,Gamma\n"), wcslen(L"STEPITEM=Alpha,Beta,Gamma\n"), L"");
+        sections.replace(sections.find(L"ITEM=beta\n"), wcslen(L"ITEM=beta\n"), L"ITEM=" + std::wstring(c.item) + L"\n");
+        testsupport::TempDir dir(L"kvsteps");
+        WriteOneScreenMedium(dir.path(), Ini(1), OneScreen(L"Steps", L"STEPS", sections));
+        LauncherRun run(dir.path());
+        HWND window = ShownSteps(run);
+        ASSERT_NE(window, nullptr);
+        Capture shot = SettledPicture(window);
+        SaveShot(shot, c.name);
+        EXPECT_GT(InBand(shot, kFill, 30, 54), 3000) << "the tab is there";
+        const int corner = shot.CountNear(RECT{kLeft + 16, kTop + 56, kLeft + 18, kTop + 60}, kFill, 12);
+        if (c.filled) {
+            EXPECT_EQ(corner, 8);
+        } else {
+            EXPECT_EQ(corner, 0);
+        }
+    }
 }
 
 }  // namespace

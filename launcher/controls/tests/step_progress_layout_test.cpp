@@ -185,6 +185,36 @@ TEST(StepProgressLayout, WithoutACurrentItemNoItemsAreListed)
     }
 }
 
+// The tab's lower outer corner is squared by a fill over its lower half whenever a current item
+// is named, also when no item box follows it; without one the corner stays round.
+TEST(StepProgressLayout, TheTabsLowerCornerIsSquareWheneverAnItemIsNamed)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* items;
+        const wchar_t* item;
+        bool rtl;
+        bool squared;
+    };
+    const Case cases[] = {
+        {"item and list", L"A,B", L"B", false, true},
+        {"item without list", L"", L"B", false, true},
+        {"list without item", L"A,B", L"", false, false},
+        {"neither", L"", L"", false, false},
+        {"right to left, item without list", L"", L"B", true, true},
+        {"right to left, list without item", L"A,B", L"", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StepOp> ops = Layout(Keys(1, 1, c.items, c.item), Frame(c.rtl));
+        const RECT lowerHalf = c.rtl ? RECT{0, 44, 184, 60} : RECT{16, 44, 200, 60};
+        bool squared = false;
+        for (const StepOp& op : OfKind(ops, StepOpKind::SquareFill))
+            squared = squared || EqualRect(&op.rect, &lowerHalf);
+        EXPECT_EQ(c.squared, squared);
+    }
+}
+
 TEST(StepProgressLayout, ACaptionTooWideForItsSpaceTakesTwoLines)
 {
     StepProgressKeys k = Keys(2, 1);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include "control_host.h"
 #include "dialog_harness.h"
 #include "image_table.h"
 #include "install_progress.h"
@@ -169,12 +172,22 @@ INSTANTIATE_TEST_SUITE_P(Texts, InstProgressRtlText,
                          [](const ::testing::TestParamInfo<TextStyleCase>& info) { return std::string(info.param.name); });
 
 // Centred on the screen, its top 60 pixels above the main window's bottom edge, never above the
-// top of the screen.
+// top of the screen and never below the bottom of the work area (its cancel button must stay
+// within reach).
+constexpr int kAtWorkAreaBottom = -1;
+
 struct PlaceCase {
     const char* name;
     int mainTop, mainHeight;
-    int top;
+    int top;  // or kAtWorkAreaBottom
 };
+
+RECT PrimaryWorkArea()
+{
+    MONITORINFO monitor{sizeof(monitor)};
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcWork;
+}
 
 class InstProgressPlace : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -188,11 +201,14 @@ TEST_P(InstProgressPlace, BelowTheMainWindowCentredOnTheScreen)
     GetWindowRect(f.Window(), &rect);
     GetClientRect(GetDesktopWindow(), &screen);
     EXPECT_EQ(screen.right / 2 - kWidth / 2, rect.left);
-    EXPECT_EQ(GetParam().top, rect.top);
+    const int top = GetParam().top == kAtWorkAreaBottom ? PrimaryWorkArea().bottom - kHeight : GetParam().top;
+    EXPECT_EQ(top, rect.top);
+    SaveScreenshot(f.Window(), L"install_progress_place_" + std::wstring(GetParam().name, GetParam().name + strlen(GetParam().name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, InstProgressPlace,
-                         ::testing::Values(PlaceCase{"Below", 300, 200, 440}, PlaceCase{"NotAboveTheScreen", 0, 40, 0}),
+                         ::testing::Values(PlaceCase{"Below", 300, 200, 440}, PlaceCase{"NotAboveTheScreen", 0, 40, 0},
+                                           PlaceCase{"NotBelowTheWorkArea", 600, 560, kAtWorkAreaBottom}),
                          [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST(InstProgress, CancelButtonSetsTheInstallersEvent)
@@ -251,6 +267,108 @@ TEST(InstProgress, DestroyReleasesTheBackground)
     EXPECT_EQ(nullptr, f.Window());
     EXPECT_EQ(0, shell::Shell().images->count());
     EXPECT_EQ(0, f.h.Run([] { return shell::UpdateInstProgress({L"a"}, nullptr) ? 1 : 0; }).get());
+}
+
+// A window that could not be made leaves nothing behind: the background it took from the image
+// table goes back, and the next request makes the window.
+class Obstacle {
+public:
+    virtual ~Obstacle() = default;
+};
+
+// The next "Druvex Child-window%d" class already exists, so the window's class cannot be registered.
+class TakenClassName : public Obstacle {
+public:
+    TakenClassName()
+    {
+        name_ = L"Druvex Child-window" + std::to_wstring(shell::Host().NextClassNumber() + 1);
+        WNDCLASSEXW wc{sizeof(wc)};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = shell::Host().Instance();
+        wc.lpszClassName = name_.c_str();
+        EXPECT_NE(0, RegisterClassExW(&wc));
+    }
+    ~TakenClassName() override { UnregisterClassW(name_.c_str(), shell::Host().Instance()); }
+
+private:
+    std::wstring name_;
+};
+
+// A computer-based-training hook of the interface thread refuses the window's creation.
+class RefusedCreation : public Obstacle {
+public:
+    explicit RefusedCreation(DialogHarness& h) : h_(h)
+    {
+        h_.Run([] {
+            hook_ = SetWindowsHookExW(WH_CBT, Refuse, nullptr, GetCurrentThreadId());
+            return 0;
+        }).wait();
+        EXPECT_NE(nullptr, hook_);
+    }
+    ~RefusedCreation() override
+    {
+        h_.Run([] { return UnhookWindowsHookEx(hook_) ? 1 : 0; }).wait();
+    }
+
+private:
+    static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND) {
+            const CREATESTRUCTW* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+            if (create->lpszName && !IS_INTRESOURCE(create->lpszName) &&
+                std::wstring(create->lpszName) == L"Druvex Progress Dialog")
+                return 1;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    DialogHarness& h_;
+    static inline HHOOK hook_ = nullptr;
+};
+
+struct FailureCase {
+    const char* name;
+    std::function<std::unique_ptr<Obstacle>(DialogHarness&)> make;
+};
+
+class InstProgressFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(InstProgressFailure, GivesTheBackgroundBackAndLeavesNoRecord)
+{
+    ProgressFixture f;
+    {
+        std::unique_ptr<Obstacle> obstacle = GetParam().make(f.h);
+        EXPECT_EQ(0, f.Create(kTexts));
+        EXPECT_EQ(nullptr, f.Window());
+        EXPECT_EQ(0, shell::Shell().images->count()) << "the background is no longer held";
+    }
+    ASSERT_EQ(1, f.Create(kTexts)) << "the next request makes the window";
+    EXPECT_TRUE(IsWindow(f.Window()));
+    EXPECT_EQ(1, shell::Shell().images->count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, InstProgressFailure,
+    ::testing::Values(
+        FailureCase{"ClassNotRegistered", [](DialogHarness&) { return std::make_unique<TakenClassName>(); }},
+        FailureCase{"WindowNotCreated", [](DialogHarness& h) { return std::make_unique<RefusedCreation>(h); }}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Closed from outside, the window is gone for the shell too: nothing routes dialog keys to a dead
+// handle, the background goes back and the next create request makes a new window.
+TEST(InstProgress, ClosedFromOutsideIsForgotten)
+{
+    ProgressFixture f;
+    ASSERT_EQ(1, f.Create(kTexts));
+    HWND window = f.Window();
+    ASSERT_TRUE(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(window); }, 5000));
+    EXPECT_EQ(nullptr, f.Window());
+    EXPECT_EQ(0, shell::Shell().images->count());
+    EXPECT_EQ(0, f.h.Run([] { return shell::UpdateInstProgress({L"a"}, nullptr) ? 1 : 0; }).get());
+    ASSERT_EQ(1, f.Create(kTexts)) << "a later request is not refused";
+    EXPECT_TRUE(IsWindow(f.Window()));
+    EXPECT_NE(window, f.Window());
 }
 
 TEST(InstProgress, PercentText)

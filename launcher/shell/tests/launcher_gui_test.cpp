@@ -402,27 +402,6 @@ INSTANTIATE_TEST_SUITE_P(Words, LauncherEnd,
         return name + (info.param.word[0] == L'r' ? "_lower" : "");
     });
 
-TEST_F(LauncherGui, ScreenWithoutCaptionEndsTheRun)
-{
-    std::wstring screen = kFirstScreen;
-    screen.replace(screen.find(L"CAPTION=Shell Test First\n"), wcslen(L"CAPTION=Shell Test First\n"), L"");
-    WriteMedium(L"END", screen);
-    LauncherRun run(dir_.path());
-    ASSERT_TRUE(run.WaitForExit(15000));
-    EXPECT_EQ(0, run.result());
-    EXPECT_EQ(nullptr, FindWindowW(shell::kMainClassName, nullptr));
-    EXPECT_EQ(0, Recorder::shutdowns);
-}
-
-TEST_F(LauncherGui, ScreenFileThatCannotBeOpenedEndsTheRun)
-{
-    WriteMedium(L"END");
-    DeleteFileW(dir_.file(L"first.ini").c_str());
-    LauncherRun run(dir_.path());
-    ASSERT_TRUE(run.WaitForExit(15000));
-    EXPECT_EQ(nullptr, FindWindowW(shell::kMainClassName, nullptr));
-}
-
 // A caption longer than its 128-character buffer is cut to fit; the screen is built as usual.
 TEST_F(LauncherGui, LongCaptionShowsItsBeginning)
 {

@@ -1,39 +1,18 @@
-// Kelvor.exe as its own process: one visible window, and a second start ends at once.
+// Kelvor.exe as its own process: one visible window, a second start ends at once, and a screen that
+// cannot be read ends the run with its message and the whole failure exit code.
 #include <gtest/gtest.h>
+#include <cwchar>
 #include <string>
 #include "launcher_driver.h"
 #include "medium_fixture.h"
 #include "shell_state.h"
 #include "test_process.h"
 #include "test_support.h"
+#include "unreadable_medium.h"
 
 using namespace shelltest;
 
 namespace {
-
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\only.ini
-)";
-
-const wchar_t kScreen[] = LR"([SCREEN]
-CAPTION=Process Test
-BACKGROUND=BACK
-PAIN=PANE
-[BACK]
-FILE=%BITMAP%\BG.BMP
-FILLTYPE=STRETCH
-[PANE]
-AREA=0,0,789,199
-CONTROL=TXT
-[TXT]
-CLASS=KELVOR_TEXT
-AREA=10,10,300,40
-TEXT=Only one
-)";
 
 bool StartLauncher(testsupport::TestProcess& process, const std::wstring& medium)
 {
@@ -53,8 +32,8 @@ TEST(LauncherProcess, OneVisibleWindowAndSecondStartEndsAtOnce)
 {
     testsupport::TempDir dir(L"kvproc");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
-    testsupport::WriteUtf16Ini(dir.file(L"only.ini"), kScreen);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"only.ini"));
+    testsupport::WriteUtf16Ini(dir.file(L"only.ini"), TextScreen(L"Process Test"));
     testsupport::TestProcess first;
     ASSERT_TRUE(StartLauncher(first, dir.path()));
     HWND window = nullptr;
@@ -82,6 +61,30 @@ TEST(LauncherProcess, OneVisibleWindowAndSecondStartEndsAtOnce)
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(first.WaitForExit(10000));
     EXPECT_EQ(0u, first.ExitCode());
+}
+
+// The whole 32-bit code reaches a caller on the Windows side (a shell under Wine sees its low byte).
+TEST(LauncherProcess, AScreenFileThatCannotBeReadEndsWithItsMessageAndAFailureCode)
+{
+    testsupport::TempDir dir(L"kvproc");
+    WriteSkins(dir.path());
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"only.ini"));
+    testsupport::TestProcess launcher;
+    ASSERT_TRUE(StartLauncher(launcher, dir.path()));
+    HWND box = launcher.WaitForWindow(
+        [](HWND w) {
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 15);
+            return std::wstring(name) == L"#32770";
+        },
+        20000);
+    ASSERT_NE(nullptr, box);
+    wchar_t text[1024] = {};
+    SendDlgItemMessageW(box, 0xFFFF, WM_GETTEXT, 1023, reinterpret_cast<LPARAM>(text));
+    EXPECT_NE(nullptr, wcsstr(text, dir.file(L"only.ini").c_str())) << testing::PrintToString(std::wstring(text));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(launcher.WaitForExit(10000));
+    EXPECT_EQ(static_cast<DWORD>(shell::kUnreadableMediumExitCode), launcher.ExitCode());
 }
 
 }  // namespace

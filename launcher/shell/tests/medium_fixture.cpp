@@ -57,4 +57,16 @@ std::wstring SkinScreen(const std::wstring& caption, const std::wstring& panes, 
            L"\n[BACK]\nFILE=%BITMAP%\\BG.BMP\nFILLTYPE=STRETCH\n" + sections;
 }
 
+std::wstring SingleScreenIni(const std::wstring& screenFile)
+{
+    return L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nONLY=\n[ONLY]\nSCREEN=%SRC%\\" + screenFile + L"\n";
+}
+
+std::wstring TextScreen(const std::wstring& caption)
+{
+    return L"[SCREEN]\nCAPTION=" + caption + L"\nBACKGROUND=BACK\nPAIN=PANE\n[BACK]\nFILE=%BITMAP%\\BG.BMP\n"
+           L"FILLTYPE=STRETCH\n[PANE]\nAREA=0,0,789,199\nCONTROL=TXT\n[TXT]\nCLASS=KELVOR_TEXT\n"
+           L"AREA=10,10,300,40\nTEXT=" + caption + L"\n";
+}
+
 }  // namespace shelltest
