@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <cwchar>
 
+#include "newer_api.h"
 #include "system_library.h"
 #include "win_handles.h"
 
@@ -147,7 +148,7 @@ MachineTable MachineTable::Real()
     table.shellOpen = ShellOpen;
     table.readAutoRunPolicy = ReadAutoRunPolicy;
     table.writeAutoRunPolicy = WriteAutoRunPolicy;
-    table.getNamedPipeServerProcessId = GetNamedPipeServerProcessId;
+    table.getNamedPipeServerProcessId = newer::GetNamedPipeServerProcessId;
     table.sleep = RealSleep;
     table.registerDeviceNotification = RegisterDeviceNotificationA;
     table.unregisterDeviceNotification = UnregisterDeviceNotification;

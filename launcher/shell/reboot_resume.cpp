@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <string>
 #include "readme_text.h"
+#include "newer_api.h"
 #include "win_handles.h"
 
 namespace shell {
@@ -23,14 +24,14 @@ constexpr wchar_t kProtectedFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)
 bool ReadDword(HKEY root, const std::wstring& key, const wchar_t* name, DWORD& value)
 {
     DWORD size = sizeof(value), type = 0;
-    return RegGetValueW(root, key.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS;
+    return newer::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS;
 }
 
 std::wstring ReadPath(HKEY root, const std::wstring& key, const wchar_t* name)
 {
     wchar_t buffer[kPathChars] = {};
     DWORD size = sizeof(buffer);
-    if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
+    if (newer::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
         return std::wstring();
     buffer[kPathChars - 1] = L'\0';
     return buffer;
