@@ -8,6 +8,7 @@
 #include "action_params.h"
 #include "debug_log.h"
 #include "script_engine.h"
+#include "system_library.h"
 #include "variables.h"
 #include "win_handles.h"
 
@@ -153,7 +154,7 @@ void DoDLL(CScriptEngine& engine, const ActionCall& call)
     const std::wstring path = ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION"));
     const std::wstring functionName = keys.Raw(L"FUNC");
     const std::vector<std::wstring> values = keys.All(L"PARAMETER");
-    win::UniqueModule library(LoadLibraryExW(path.c_str(), nullptr, 0));
+    win::UniqueModule library(LoadLibraryBeside(path.c_str(), engine.Variables().GetString(L"SRC").c_str()));
     if (!library) {
         KVDebugLog(L"%ls is not found.", path.c_str());
         return;

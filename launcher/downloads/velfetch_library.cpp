@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "download_log.h"
+#include "system_library.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool VelfetchLibrary::Bind()
 DWORD VelfetchLibrary::Load(const wchar_t* path)
 {
     Unload();
-    module_ = LoadLibraryW(path);
+    module_ = LoadLibraryBeside(path, nullptr);
     if (!module_)
         return 0x80000000;
     if (!Bind()) {
