@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "system_library.h"
 #include "test_support.h"
 
@@ -38,6 +41,18 @@ HMODULE WINAPI FindNothing(LPCWSTR, HANDLE, DWORD)
 {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
+}
+
+// Runs the checks on a system that knows the search flags and on one that rejects them.
+void OnBothSystems(const std::function<void()>& checks)
+{
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "system without the search flags" : "system with the search flags");
+        SystemLibrarySeam::Override seam;
+        if (older)
+            seam->loadLibraryEx = RejectSearchFlags;
+        checks();
+    }
 }
 
 // Copies of the probe under one name in the places a row asks for, removed afterwards.
@@ -130,11 +145,7 @@ TEST(LoadSystemLibrary, SearchesTheProgramFolderThenTheSystemFolder)
         {L"kvorder3.dll", false, true, L"system"},
         {L"kvorder4.dll", false, false, L""},  // only in the current folder: not taken
     };
-    for (bool older : {false, true}) {
-        SCOPED_TRACE(older ? "system without the search flags" : "system with the search flags");
-        SystemLibrarySeam::Override seam;
-        if (older)
-            seam->loadLibraryEx = RejectSearchFlags;
+    OnBothSystems([&] {
         for (const Row& row : rows) {
             SCOPED_TRACE(testing::PrintToString(std::wstring(row.name)));
             TempDir current(L"kvcurrent");
@@ -144,7 +155,7 @@ TEST(LoadSystemLibrary, SearchesTheProgramFolderThenTheSystemFolder)
             EXPECT_EQ(row.origin, outcome.origin);
             EXPECT_TRUE(outcome.currentFolderKept) << "the current folder is the caller's again";
         }
-    }
+    });
 }
 
 TEST(LoadSystemLibrary, OtherFailuresDoNotFallBack)
@@ -229,11 +240,7 @@ TEST(LoadLibraryBeside, DependenciesComeFromTheLibrarysFolderAndTheSystemFolderO
         {"planted in the current folder", {Place::CurrentFolder}, false},
         {"beside the program", {Place::ProgramFolder}, false},
     };
-    for (bool older : {false, true}) {
-        SCOPED_TRACE(older ? "system without the search flags" : "system with the search flags");
-        SystemLibrarySeam::Override seam;
-        if (older)
-            seam->loadLibraryEx = RejectSearchFlags;
+    OnBothSystems([&] {
         for (const Row& row : rows) {
             ASSERT_EQ(nullptr, GetModuleHandleW(L"kvdepend.dll")) << "left loaded by an earlier row";
             TempDir current(L"kvcurrent");
@@ -253,7 +260,7 @@ TEST(LoadLibraryBeside, DependenciesComeFromTheLibrarysFolderAndTheSystemFolderO
                 FreeLibrary(module);
             }
         }
-    }
+    });
 }
 
 // A relative path is taken against the folder given (the source folder), not searched for; with
