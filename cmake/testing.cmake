@@ -21,6 +21,9 @@ include(GoogleTest)
 function(add_wine_gtest name)
   cmake_parse_arguments(T "SERIAL;GUI;NO_MAIN" "LOCK" "SOURCES;LIBS;DEPENDS;RESOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_RESOURCES})
+  # Test programs run on the prefix's Windows 7 and may set up and inspect with its newer calls,
+  # also where the code they test is built for Windows XP.
+  set_target_properties(${name} PROPERTIES WINDOWS_VERSION ${WINDOWS_7})
   if(T_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest)
   else()

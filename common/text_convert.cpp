@@ -41,11 +41,29 @@ bool Widen(UINT codePage, DWORD flags, std::string_view narrow, std::wstring& ou
     return true;
 }
 
+// UTF-16 that no UTF-8 text can carry. Checked here rather than with WC_ERR_INVALID_CHARS, a
+// flag that Windows XP refuses.
+bool HasLoneSurrogate(std::wstring_view wide)
+{
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const wchar_t unit = wide[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            ++i;
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ToUtf8(std::wstring_view wide, std::string& out, bool strict)
 {
-    return Narrow(CP_UTF8, strict ? WC_ERR_INVALID_CHARS : 0, wide, out);
+    if (strict && HasLoneSurrogate(wide)) {
+        out.clear();
+        return false;
+    }
+    return Narrow(CP_UTF8, 0, wide, out);
 }
 
 bool FromUtf8(std::string_view utf8, std::wstring& out, bool strict)

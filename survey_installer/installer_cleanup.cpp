@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "installer_seams.h"
+#include "newer_api.h"
 #include "suite_registry.h"
 #include "system_library.h"
 
@@ -37,7 +38,7 @@ void DeleteStoreIn64BitView()
         HKEY store = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, suite::kStoreKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &store) ==
             ERROR_SUCCESS) {
-            RegDeleteTreeW(store, nullptr);
+            newer::RegDeleteTreeW(store, nullptr);
             RegCloseKey(store);
         }
         deleteEx(HKEY_LOCAL_MACHINE, suite::kStoreKey, KEY_WOW64_64KEY, 0);
@@ -98,9 +99,9 @@ void DeleteFolderTree(const std::wstring& path)
 
 void DeleteSuiteKeys()
 {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, suite::kStoreKey);
+    newer::RegDeleteTreeW(HKEY_LOCAL_MACHINE, suite::kStoreKey);
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, suite::kStoreKey);
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"brivanezk10");
+    newer::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"brivanezk10");
     RegDeleteKeyW(HKEY_CLASSES_ROOT, L"brivanezk10");
     if (suite::IsRunningOnWow64())
         DeleteStoreIn64BitView();

@@ -9,6 +9,7 @@
 #include "debug_log.h"
 #include "downloaded_code.h"
 #include "script_engine.h"
+#include "system_library.h"
 #include "variables.h"
 #include "win_handles.h"
 
@@ -159,7 +160,7 @@ void DoDLL(CScriptEngine& engine, const ActionCall& call)
     const std::wstring path = plan.path;
     const std::wstring functionName = keys.Raw(L"FUNC");
     const std::vector<std::wstring> values = keys.All(L"PARAMETER");
-    win::UniqueModule library(LoadLibraryExW(path.c_str(), nullptr, 0));
+    win::UniqueModule library(LoadLibraryBeside(path.c_str(), engine.Variables().GetString(L"SRC").c_str()));
     if (!library) {
         KVDebugLog(L"%ls is not found.", path.c_str());
         return;

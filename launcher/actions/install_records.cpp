@@ -7,6 +7,7 @@
 #include "debug_log.h"
 #include "ini_cache.h"
 #include "script_engine.h"
+#include "system_library.h"
 #include "variables.h"
 #include "win_handles.h"
 #include "zone_bias.h"
@@ -272,10 +273,10 @@ std::wstring BuildInstallLogXml(const std::vector<Record>& records)
     return xml + L"</Application>";
 }
 
-bool ReportToUsageLog(const std::wstring& library, const std::wstring& monthKeyName, const std::wstring& xml,
-                      const std::function<void(const std::wstring&)>& log)
+bool ReportToUsageLog(const std::wstring& library, const std::wstring& sourceFolder, const std::wstring& monthKeyName,
+                      const std::wstring& xml, const std::function<void(const std::wstring&)>& log)
 {
-    win::UniqueModule module(LoadLibraryExW(library.c_str(), nullptr, 0));
+    win::UniqueModule module(LoadLibraryBeside(library.c_str(), sourceFolder.c_str()));
     if (!module) {
         const DWORD error = GetLastError();
         wchar_t* text = nullptr;
@@ -333,5 +334,6 @@ void DoSaveZorvikLog(CScriptEngine& engine, const ActionCall& call)
     if (library.empty())
         return;
     const std::wstring xml = BuildInstallLogXml(ReadMonthRecords(HKEY_LOCAL_MACHINE, applicationPath + L"\\" + month));
-    ReportToUsageLog(library, month, xml, [](const std::wstring& line) { KVDebugLog(line.c_str()); });
+    ReportToUsageLog(library, variables.GetString(L"SRC"), month, xml,
+                     [](const std::wstring& line) { KVDebugLog(line.c_str()); });
 }

@@ -54,9 +54,11 @@ std::wstring BuildInstallLogXml(const std::vector<Record>& records);
 bool DeleteKeyWithSubKeys(HKEY root, const std::wstring& keyPath);
 
 // Hands the report to the usage-log library's WriteAppInfoW (month key name, "DruvexSetup", XML).
-// The text of a failure goes to the log function; true when the library reported success.
-bool ReportToUsageLog(const std::wstring& library, const std::wstring& monthKeyName, const std::wstring& xml,
-                      const std::function<void(const std::wstring&)>& log);
+// The library is loaded by path (a relative one against the source folder) with what it depends
+// on from its own folder and the system folder. The text of a failure goes to the log function;
+// true when the library reported success.
+bool ReportToUsageLog(const std::wstring& library, const std::wstring& sourceFolder, const std::wstring& monthKeyName,
+                      const std::wstring& xml, const std::function<void(const std::wstring&)>& log);
 
 }  // namespace install_log
 

@@ -8,6 +8,7 @@
 #include "macro_expand.h"
 #include "package_entries.h"
 #include "path_helpers.h"
+#include "system_library.h"
 #include "win_handles.h"
 
 namespace {
@@ -51,7 +52,7 @@ DWORD LoadUnzipLibrary(UnzipLibrary& holder)
         KVDebugLog(L"LoadUnzipLibrary: expanding the library path failed");
         return kUnzipFailed;
     }
-    win::UniqueModule module(LoadLibraryW(holder.path));
+    win::UniqueModule module(LoadLibraryBeside(holder.path, nullptr));
     if (!module) {
         KVDebugLog(L"LoadUnzipLibrary: LoadLibraryW(%ls) failed:%lu", holder.path, GetLastError());
         return kUnzipFailed;

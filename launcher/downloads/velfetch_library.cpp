@@ -11,6 +11,7 @@
 #include "debug_log.h"
 #include "download_log.h"
 #include "lock.h"
+#include "system_library.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ DWORD VelfetchLibrary::Load(const wchar_t* path)
 {
     Unload();
     faulted_ = false;
-    module_ = LoadLibraryW(path);
+    module_ = LoadLibraryBeside(path, nullptr);
     if (!module_)
         return 0x80000000;
     if (FaultedOnes().Contains(module_)) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "newer_api.h"
 #include "win_handles.h"
 
 namespace {
@@ -175,7 +176,7 @@ bool DeleteKey(RegView view, const std::wstring& keyPath)
         return false;
     const std::wstring child = path.substr(slash + 1);
     if (view == RegView::Wow64_64)
-        return RegDeleteKeyExW(parent.get(), child.c_str(), KEY_WOW64_64KEY, 0) == ERROR_SUCCESS;
+        return newer::RegDeleteKeyExW(parent.get(), child.c_str(), KEY_WOW64_64KEY, 0) == ERROR_SUCCESS;
     return RegDeleteKeyW(parent.get(), child.c_str()) == ERROR_SUCCESS;
 }
 

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <cwchar>
 
+#include "newer_api.h"
 #include "system_library.h"
 #include "win_handles.h"
 
@@ -185,7 +186,7 @@ MachineTable MachineTable::Real()
     table.shellOpen = ShellOpen;
     table.readAutoRunPolicy = ReadAutoRunPolicy;
     table.writeAutoRunPolicy = WriteAutoRunPolicy;
-    table.getNamedPipeServerProcessId = GetNamedPipeServerProcessId;
+    table.getNamedPipeServerProcessId = newer::GetNamedPipeServerProcessId;
     table.sleep = RealSleep;
     table.tickCount = GetTickCount;
     table.registerDeviceNotification = RegisterDeviceNotificationA;

@@ -4,14 +4,16 @@
 
 #include <algorithm>
 
+#include "newer_api.h"
+
 namespace {
 
 constexpr wchar_t kNetworkLinkPrefix[] = L"BRIVANE_XRLINK";
 
 bool SameId(const std::wstring& a, const std::wstring& b)
 {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
+    return newer::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                       static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace

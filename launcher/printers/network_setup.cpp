@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "system_library.h"
 #include "win_handles.h"
 
 namespace {
@@ -11,12 +12,13 @@ constexpr size_t kMaxPath = 259;
 using SearchPrinterFunction = int(WINAPI*)(const wchar_t* option);
 using CablelessSetupFunction = int(WINAPI*)();
 
-// Dependencies of the library come from its own folder, as the maker ships them side by side.
+// Dependencies of the library come from its own folder, as the maker ships them side by side, or
+// from the system folder; never from the current folder or PATH.
 win::UniqueModule LoadNetworkSetup(const std::wstring& path)
 {
     if (path.size() > kMaxPath || !IsFullyQualifiedPath(path))
         return win::UniqueModule();
-    return win::UniqueModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    return win::UniqueModule(LoadLibraryBeside(path.c_str(), nullptr));
 }
 
 template <typename F>

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "newer_api.h"
 #include "win_handles.h"
 
 namespace {
@@ -91,7 +92,7 @@ std::wstring GetProgramFilesDir()
 {
     wchar_t buffer[260] = {};
     DWORD bytes = sizeof(buffer) - sizeof(wchar_t);
-    const LSTATUS status = RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION",
+    const LSTATUS status = newer::RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION",
                                         L"ProgramFilesDir", RRF_RT_REG_SZ, nullptr, buffer, &bytes);
     if (status != ERROR_SUCCESS || buffer[0] == L'\0') {
         wchar_t system[MAX_PATH] = {};

@@ -12,6 +12,7 @@
 #include "machine_table.h"
 #include "path_helpers.h"
 #include "readme_text.h"
+#include "newer_api.h"
 #include "win_handles.h"
 
 namespace shell {
@@ -29,14 +30,14 @@ constexpr wchar_t kRerunSubfolder[] = L"\\Brivane\\Kelvor4\\Rerun";
 bool ReadDword(HKEY root, const std::wstring& key, const wchar_t* name, DWORD& value)
 {
     DWORD size = sizeof(value), type = 0;
-    return RegGetValueW(root, key.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS;
+    return newer::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS;
 }
 
 std::wstring ReadPath(HKEY root, const std::wstring& key, const wchar_t* name)
 {
     wchar_t buffer[kPathChars] = {};
     DWORD size = sizeof(buffer);
-    if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
+    if (newer::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
         return std::wstring();
     buffer[kPathChars - 1] = L'\0';
     return buffer;

@@ -11,6 +11,7 @@
 #include "ini_cache.h"
 #include "language_variables.h"
 #include "machine_table.h"
+#include "newer_api.h"
 #include "os_sections.h"
 #include "product_info.h"
 #include "script_engine.h"
@@ -31,6 +32,9 @@ const wchar_t* const kDotNetKeys[] = {
 constexpr size_t kPreferredChars = 1024;
 
 using GetThreadPreferredUILanguagesFn = BOOL(WINAPI*)(DWORD, PULONG, PZZWSTR, PULONG);
+// Its flags MUI_LANGUAGE_ID and MUI_MERGE_USER_FALLBACK (Vista, like the function).
+constexpr DWORD kMuiLanguageId = 0x4;
+constexpr DWORD kMuiMergeUserFallback = 0x20;
 
 std::wstring Hex4(DWORD value, bool upper)
 {
@@ -98,7 +102,7 @@ UiLanguageCandidates ReadUiLanguageCandidates(CScriptEngine& engine)
         std::vector<wchar_t> list(kPreferredChars + 2, L'\0');
         ULONG count = 0;
         ULONG chars = kPreferredChars;
-        if (preferred(MUI_LANGUAGE_ID | MUI_MERGE_USER_FALLBACK, &count, list.data(), &chars))
+        if (preferred(kMuiLanguageId | kMuiMergeUserFallback, &count, list.data(), &chars))
             candidates.ids = SplitMultiSz(list.data(), kPreferredChars);
         else
             KVDebugLog(L"GetThreadPreferredUILanguages failed:%lu", GetLastError());
@@ -148,7 +152,7 @@ bool DwordIsOne(const wchar_t* keyPath, const wchar_t* valueName)
 {
     DWORD value = 0;
     DWORD bytes = sizeof value;
-    return RegGetValueW(HKEY_LOCAL_MACHINE, keyPath, valueName, RRF_RT_REG_DWORD, nullptr, &value, &bytes) ==
+    return newer::RegGetValueW(HKEY_LOCAL_MACHINE, keyPath, valueName, RRF_RT_REG_DWORD, nullptr, &value, &bytes) ==
                ERROR_SUCCESS &&
            value == 1;
 }

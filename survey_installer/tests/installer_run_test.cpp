@@ -10,6 +10,7 @@
 #include "installer_cleanup.h"
 #include "installer_seams.h"
 #include "medium.h"
+#include "newer_api.h"
 #include "test_process.h"
 #include "message_box_answerer.h"
 #include "registry_probe.h"
@@ -17,6 +18,7 @@
 #include "survey_mutexes.h"
 #include "test_support.h"
 #include "win_handles.h"
+#include "wine_prefix.h"
 
 using namespace installertest;
 
@@ -179,6 +181,29 @@ TEST_F(InstallerRun, FailedReinstallPutsKeptValuesBack)
     EXPECT_EQ(kAnswerDate, Qword(HKEY_LOCAL_MACHINE, kStore, L"AutoSendDate", k32));
     ExpectDeviceTreeBack();
     EXPECT_EQ(1u, Dword(HKEY_LOCAL_MACHINE, kCallerKey, L"APPLICATION_COMPLETED", k32));
+}
+
+// On Windows XP: the installer installs under the XP version, and an uninstall with the XP forms
+// of the newer registry calls (RegDeleteTreeW is Vista's) removes the store with its device tree
+// from both views.
+TEST_F(InstallerRun, InstallAndUninstallOnWindowsXp)
+{
+    testsupport::WindowsVersionFor xp(L"SETUP.EXE", L"winxp");
+    ASSERT_EQ(0u, Setup(L"-A " + std::wstring(kCallerKey)));
+    EXPECT_TRUE(ProgramsInstalled());
+    EXPECT_EQ(1u, Dword(HKEY_LOCAL_MACHINE, kCallerKey, L"APPLICATION_COMPLETED", k32));
+    PlantDeviceTree();
+    ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kStore, k64));
+
+    {
+        newer::NewerApiSeam::Override xpSystem{newer::NewerApiCalls{}};
+        ASSERT_TRUE(RunInProcess(medium, {L"-D", kCallerKey})) << "-D: a silent uninstall";
+    }
+    EXPECT_FALSE(Exists(medium.installed(L"ZorvikConsent.exe")));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kDevices, k32));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kStore, k32));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kStore, k64));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"brivanezk10"));
 }
 
 TEST_F(InstallerRun, CopiedFilesLoseTheirPendingDelete)

@@ -5,6 +5,7 @@
 #include "actions_fixture.h"
 #include "dll_action.h"
 #include "program_actions.h"
+#include "test_support.h"
 
 using namespace actionstest;
 
@@ -137,6 +138,26 @@ TEST_F(DllActionTest, MissingLibraryOrExportChangesNothing)
     Run(L"[MAIN]\nDLL=CALL\n[CALL]\nFILE=%LIB%\nFUNC=InstallNow\nPARAMETER=DWORD,1\n");
     EXPECT_TRUE(log.Contains(L"InstallNow's address not found."));
     EXPECT_EQ(Var(L"EXITCODE"), L"unchanged");
+}
+
+}  // namespace
+
+namespace {
+
+// A library named without a full path is the source folder's file, never one of the current
+// folder or found through the search order.
+TEST_F(DllActionTest, RelativeLibraryIsTheSourceFoldersFile)
+{
+    testsupport::TempDir source(L"kvsource"), current(L"kvcurrent");
+    ASSERT_TRUE(CopyFileW(StandIn(L"kv_driver_cdecl.dll").c_str(), source.file(L"kvdriver.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(StandIn(L"UnZip.dll").c_str(), current.file(L"kvdriver.dll").c_str(), FALSE));
+    Set(L"SRC", source.path());
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.path().c_str()));
+    Run(L"[MAIN]\nDLL=CALL\n[CALL]\nFILE=kvdriver.dll\nFUNC=DriverFileInstaller\nPARAMETER=DWORD,8\n");
+    SetCurrentDirectoryW(before);
+    EXPECT_EQ(Var(L"EXITCODE"), L"7") << "the source folder's driver library answered";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "exec_pipe.h"
 #include "exec_pipe_server.h"
 #include "machine_table.h"
+#include "newer_api.h"
 
 namespace {
 
@@ -70,19 +71,35 @@ BOOL WINAPI ForeignPipeServer(HANDLE, PULONG)
     return FALSE;
 }
 
+// A server whose user cannot be checked gets nothing: a failed check, and a system that cannot
+// tell a pipe's server (Windows XP).
 TEST(ExecPipe, ServerFailingTheCheckGetsNothing)
 {
-    ExecPipeServer server(42);
-    MachineSeam::Override machine;
-    machine->getNamedPipeServerProcessId = ForeignPipeServer;
-    ExecPipeRequest request;
-    FillExecPipeRequest(request, nullptr, L"x", L"", L"");
-    DWORD answer = 7;
-    EXPECT_FALSE(FileExecute(request, answer));
-    EXPECT_EQ(answer, 7u);
-    SendExecPipeCloseOrder();
-    EXPECT_FALSE(server.WaitForRequests(1, 300));
-    EXPECT_TRUE(server.Requests().empty());
+    struct Row {
+        const char* what;
+        bool foreignServer;
+        bool olderSystem;
+    } const rows[] = {
+        {"the check fails", true, false},
+        {"the system cannot check", false, true},
+    };
+    for (const Row& row : rows) {
+        ExecPipeServer server(42);
+        MachineSeam::Override machine;
+        newer::NewerApiSeam::Override system;
+        if (row.foreignServer)
+            machine->getNamedPipeServerProcessId = ForeignPipeServer;
+        if (row.olderSystem)
+            system->getNamedPipeServerProcessId = nullptr;
+        ExecPipeRequest request;
+        FillExecPipeRequest(request, nullptr, L"x", L"", L"");
+        DWORD answer = 7;
+        EXPECT_FALSE(FileExecute(request, answer)) << row.what;
+        EXPECT_EQ(answer, 7u) << row.what;
+        SendExecPipeCloseOrder();
+        EXPECT_FALSE(server.WaitForRequests(1, 300)) << row.what;
+        EXPECT_TRUE(server.Requests().empty()) << row.what;
+    }
 }
 
 TEST(ExecPipe, NoServerNoExchange)

@@ -221,22 +221,28 @@ std::wstring ReadUtf16File(const std::wstring& path)
 struct UsageLogRun {
     std::vector<std::wstring> log;
     bool result = false;
-    UsageLogRun(const std::wstring& library, const std::wstring& month, const std::wstring& xml)
+    UsageLogRun(const std::wstring& library, const std::wstring& month, const std::wstring& xml,
+                const std::wstring& sourceFolder = L"")
     {
-        result = ReportToUsageLog(library, month, xml, [this](const std::wstring& line) { log.push_back(line); });
+        result = ReportToUsageLog(library, sourceFolder, month, xml,
+                                  [this](const std::wstring& line) { log.push_back(line); });
     }
 };
 
 TEST(InstallRecords, ReportGoesToTheUsageLogLibrary)
 {
-    const std::wstring library = testsupport::JoinPath(testsupport::ProgramDir(), L"kv_usage_log.dll");
-    const std::wstring kept = testsupport::JoinPath(testsupport::ProgramDir(), L"KELVOR_R_T2405.usagelog");
-    DeleteFileW(kept.c_str());
-    UsageLogRun run(library, L"KELVOR_R_T2405", L"<Application Name=\"KELVOR\"></Application>");
-    EXPECT_TRUE(run.result);
-    EXPECT_TRUE(run.log.empty());
-    EXPECT_EQ(L"DruvexSetup\n<Application Name=\"KELVOR\"></Application>", ReadUtf16File(kept));
-    DeleteFileW(kept.c_str());
+    // By full path, and by a name in the source folder.
+    const std::wstring folder = testsupport::ProgramDir();
+    const std::wstring libraries[] = {testsupport::JoinPath(folder, L"kv_usage_log.dll"), L"kv_usage_log.dll"};
+    for (const std::wstring& library : libraries) {
+        const std::wstring kept = testsupport::JoinPath(folder, L"KELVOR_R_T2405.usagelog");
+        DeleteFileW(kept.c_str());
+        UsageLogRun run(library, L"KELVOR_R_T2405", L"<Application Name=\"KELVOR\"></Application>", folder);
+        EXPECT_TRUE(run.result) << testing::PrintToString(library);
+        EXPECT_TRUE(run.log.empty());
+        EXPECT_EQ(L"DruvexSetup\n<Application Name=\"KELVOR\"></Application>", ReadUtf16File(kept));
+        DeleteFileW(kept.c_str());
+    }
 }
 
 TEST(InstallRecords, UsageLogFailuresAreLogged)
@@ -249,9 +255,16 @@ TEST(InstallRecords, UsageLogFailuresAreLogged)
     EXPECT_FALSE(refused.result);
     EXPECT_EQ(std::vector<std::wstring>{L"WriteAppInfo report"}, refused.log);
 
-    UsageLogRun noExport(L"version.dll", L"M", L"<x/>");
+    UsageLogRun noExport(testsupport::JoinPath(testsupport::SystemDir(), L"version.dll"), L"M", L"<x/>");
     EXPECT_FALSE(noExport.result);
     EXPECT_EQ(std::vector<std::wstring>{L"GetProcAddress report"}, noExport.log);
+
+    // A bare name is the source folder's file, never one found through the search order.
+    testsupport::TempDir source(L"kvsource");
+    UsageLogRun notInSource(L"version.dll", L"M", L"<x/>", source.path());
+    EXPECT_FALSE(notInSource.result);
+    ASSERT_EQ(1u, notInSource.log.size());
+    EXPECT_NE(L"GetProcAddress report", notInSource.log[0]) << "the system's version.dll was loaded";
 
     UsageLogRun missing(testsupport::JoinPath(testsupport::ProgramDir(), L"no_such_usage_log.dll"), L"M", L"<x/>");
     EXPECT_FALSE(missing.result);
