@@ -3,6 +3,7 @@
 #include "download_records.h"
 
 #include <string>
+#include <vector>
 
 #include "download_list.h"
 #include "script_engine.h"
@@ -15,18 +16,6 @@ constexpr DWORD kMaxRestoredItems = 4096;
 
 DownloadList* g_currentList = nullptr;
 
-DownloadList* DefaultCurrent(CScriptEngine&)
-{
-    return g_currentList;
-}
-
-void DefaultReplace(CScriptEngine&, DownloadList* list)
-{
-    if (g_currentList != list)
-        ReleaseDownloadList(g_currentList);
-    g_currentList = list;
-}
-
 void FreeItem(DownloadItem* item)
 {
     if (!item)
@@ -36,6 +25,17 @@ void FreeItem(DownloadItem* item)
     FreeCountedString(item->extractedFolder);
     FreeCountedString(item->name);
     GlobalFree(item);
+}
+
+const wchar_t* Text(const CountedString* text)
+{
+    return text && text->buffer ? text->buffer : L"";
+}
+
+std::wstring FolderOf(const std::wstring& file)
+{
+    const size_t slash = file.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash);
 }
 
 // An empty value gives no text.
@@ -81,20 +81,33 @@ void FreeDownloadList(DownloadList* list)
     GlobalFree(list);
 }
 
-DownloadListAccess& CurrentDownloadListAccess()
+DownloadList* GetCurrentDownloadList(CScriptEngine&)
 {
-    static DownloadListAccess access{DefaultCurrent, DefaultReplace};
-    return access;
+    return g_currentList;
 }
 
-DownloadList* GetCurrentDownloadList(CScriptEngine& engine)
+void ReplaceCurrentDownloadList(CScriptEngine&, DownloadList* list)
 {
-    return CurrentDownloadListAccess().current(engine);
+    if (g_currentList != list)
+        ReleaseDownloadList(g_currentList);
+    g_currentList = list;
 }
 
-void ReplaceCurrentDownloadList(CScriptEngine& engine, DownloadList* list)
+std::vector<std::wstring> CurrentListFolders(CScriptEngine& engine)
 {
-    CurrentDownloadListAccess().replace(engine, list);
+    std::vector<std::wstring> folders;
+    const DownloadList* list = GetCurrentDownloadList(engine);
+    if (!list)
+        return folders;
+    folders.push_back(Text(list->workFolder));
+    for (DWORD i = 0; list->items && i < list->count; ++i) {
+        if (const DownloadItem* item = list->items[i]) {
+            folders.push_back(item->folder);
+            folders.push_back(FolderOf(Text(item->localPath)));
+            folders.push_back(Text(item->extractedFolder));
+        }
+    }
+    return folders;
 }
 
 DownloadList* RestoreDownloadList(CScriptEngine& engine)

@@ -4,6 +4,9 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "counted_string.h"
 
 class CScriptEngine;
@@ -43,17 +46,14 @@ DownloadItem* CreateEmptyDownloadItem();
 // wiped) and the list. A list that a run may still read goes through ReleaseDownloadList instead.
 void FreeDownloadList(DownloadList* list);
 
-// Where the engine keeps its current list. The default keeps one process-wide list; the download
-// code may install its own access once it owns the list.
-struct DownloadListAccess {
-    DownloadList* (*current)(CScriptEngine& engine);
-    // Makes the list the engine's current one, releasing the one it replaces (a run that still
-    // reads the old one keeps it until it ends).
-    void (*replace)(CScriptEngine& engine, DownloadList* list);
-};
-DownloadListAccess& CurrentDownloadListAccess();
+// The engine's current list: one for the process.
 DownloadList* GetCurrentDownloadList(CScriptEngine& engine);
+// Makes the list the engine's current one, releasing the one it replaces (a run that still reads
+// the old one keeps it until it ends).
 void ReplaceCurrentDownloadList(CScriptEngine& engine, DownloadList* list);
+// The folders of the current list: its work folder, each item's folder, the folder of its file
+// and its extraction.
+std::vector<std::wstring> CurrentListFolders(CScriptEngine& engine);
 
 // Rebuilds the engine's current list from the DL_LIST variables and the work-folder variables.
 DownloadList* RestoreDownloadList(CScriptEngine& engine);

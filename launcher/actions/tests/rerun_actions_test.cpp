@@ -107,22 +107,22 @@ protected:
 struct Resumed {
     testsupport::TempDir dir{L"kvresumed"};
     enginetest::RecorderWindow window;
+    enginetest::TestEngineHost host;
     CScriptEngine engine;
     explicit Resumed(const std::wstring& rerun)
     {
         resume::SavedRerun record;
         const bool recorded = resume::ReadRecord(resume::RecordRoot(), RecordOf(rerun), record);
-        EngineHooks hooks;
         if (recorded) {
-            hooks.acceptRerunVariable = [record](const std::wstring& n, const std::wstring& v) { return record.Holds(n, v); };
-            hooks.acceptRerunStart = [record](const std::wstring& p) { return record.BeginsWith(p); };
+            host.acceptRerunVariable = [record](const std::wstring& n, const std::wstring& v) { return record.Holds(n, v); };
+            host.acceptRerunStart = [record](const std::wstring& p) { return record.BeginsWith(p); };
         }
         const std::wstring ini = dir.file(L"Kelvor4.ini");
         testsupport::WriteUtf16Ini(ini, std::wstring(kProcedures) +
                                             L"[P1]\nINITIALIZE=R1\n[P2]\nINITIALIZE=R2\n[R1]\nLET=L1\nEND=END\n"
                                             L"[R2]\nLET=L2\nEND=END\n[L1]\n%REACHED%=P1\n[L2]\n%REACHED%=P2\n");
         engine.NotifyInterfaceIdle();
-        EXPECT_TRUE(engine.Start(ini, window.hwnd(), GetModuleHandleW(nullptr), rerun, hooks));
+        EXPECT_TRUE(engine.Start(ini, window.hwnd(), GetModuleHandleW(nullptr), rerun));
         EXPECT_TRUE(window.WaitFor(WM_SCRIPT_END, 20000));
     }
     bool Defined(const wchar_t* name) { return engine.Variables().IsDefined(name); }

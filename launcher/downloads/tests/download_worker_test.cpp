@@ -38,7 +38,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(web_->ok());
-        savedLogin_ = GetProxyLoginRoutines();
+        // No stored login and no user to ask, unless a test answers for them.
+        login_->load = [](wchar_t* user, wchar_t* password) {
+            user[0] = L'\0';
+            password[0] = L'\0';
+        };
+        login_->prompt = [](wchar_t*, wchar_t*) { return false; };
         machine_->sleep = [](DWORD) {};
         machine_->waitLength = TestWaitLength;
         g_pollPeriod = 2000;
@@ -51,7 +56,6 @@ protected:
     }
     void TearDown() override
     {
-        GetProxyLoginRoutines() = savedLogin_;
         ReleaseDownloadList(list_);
     }
 
@@ -85,7 +89,7 @@ protected:
     std::wstring ini_ = dir_.file(L"Kelvor4.ini");
     DownloadList* list_ = nullptr;
     MachineSeam::Override machine_;
-    ProxyLoginRoutines savedLogin_{};
+    ProxyLoginSeam::Override login_;
 };
 
 WebFixture* DownloadWorkerTest::web_ = nullptr;
@@ -276,11 +280,11 @@ std::wstring LatestDocumentProxyTest::password_;
 TEST_F(LatestDocumentProxyTest, UpToThreePromptsAfterTheProxysAnswer)
 {
     ASSERT_TRUE(web_->Put(L"latest/cd.xml", "<CDConst/>"));
-    GetProxyLoginRoutines().load = [](wchar_t* user, wchar_t* password) {
+    login_->load = [](wchar_t* user, wchar_t* password) {
         user[0] = L'\0';
         password[0] = L'\0';
     };
-    GetProxyLoginRoutines().prompt = [](wchar_t* user, wchar_t* password) {
+    login_->prompt = [](wchar_t* user, wchar_t* password) {
         ++prompts_;
         wcscpy(user, user_.c_str());
         wcscpy(password, prompts_ == goodAt_ ? password_.c_str() : L"wrong");
@@ -300,7 +304,7 @@ TEST_F(LatestDocumentProxyTest, UpToThreePromptsAfterTheProxysAnswer)
         EXPECT_EQ(c.prompts, prompts_);
         EXPECT_EQ(c.result ? kDownloadOk : kDownloadProxyLogin, list_->items[0]->result);
     }
-    GetProxyLoginRoutines().prompt = [](wchar_t*, wchar_t*) {
+    login_->prompt = [](wchar_t*, wchar_t*) {
         ++prompts_;
         return false;  // the user refuses
     };

@@ -196,4 +196,32 @@ std::vector<std::wstring> RecorderWindow::Screens() const
     return screens;
 }
 
+void TestEngineHost::InitVariables(CScriptEngine& engine)
+{
+    if (initVariables)
+        initVariables(engine);
+}
+
+void TestEngineHost::SetScreenVariables(CScriptEngine& engine)
+{
+    if (setScreenVariables)
+        setScreenVariables(engine);
+}
+
+void TestEngineHost::DeleteFolder(const std::wstring& folder)
+{
+    if (deleteFolder)
+        deleteFolder(folder);
+}
+
+bool TestEngineHost::AcceptRerunVariable(const std::wstring& name, const std::wstring& value)
+{
+    return !acceptRerunVariable || acceptRerunVariable(name, value);
+}
+
+bool TestEngineHost::AcceptRerunStart(const std::wstring& procedure)
+{
+    return !acceptRerunStart || acceptRerunStart(procedure);
+}
+
 }  // namespace enginetest
