@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include "download_records.h"
+#include "download_list.h"
 #include "downloaded_code.h"  // SetDownloadFailed
 #include "seam.h"
 

@@ -12,7 +12,7 @@
 #include "conditions.h"
 #include "debug_log.h"
 #include "download_actions.h"
-#include "download_records.h"
+#include "download_list.h"
 #include "engine_host.h"
 #include "file_actions.h"
 #include "item_host.h"

@@ -88,7 +88,7 @@ TEST_F(OpenActionTest, ProgramModeWithoutPipeWaitsForTheExitCode)
 {
     Run(L"[MAIN]\nOPEN=O\n[O]\nFILE=%PROG%\nOPTION=-NOURALMSG exit 9 record %DIR%\\rec.txt\nCURRENTDIR=%DIR%\n");
     EXPECT_EQ(Var(L"EXITCODE"), L"9");
-    const std::wstring record = ReadUtf16(dir_.file(L"rec.txt"));
+    const std::wstring record = testsupport::ReadUtf16(dir_.file(L"rec.txt"));
     EXPECT_NE(record.find(L"-NOURALMSG exit 9"), std::wstring::npos) << "the word is passed on";
     EXPECT_NE(record.find(L"\n" + dir_.path()), std::wstring::npos) << "started in CURRENTDIR";
 }
@@ -158,7 +158,7 @@ TEST_F(ApplActionTest, StartsQuotedInTheFolderOfTheVariableAndTakesTheExitCode)
 {
     Appl(L"OPTION=exit 5 record %DIR%\\rec.txt\nCURRENTDIR=%DIR%\n");
     EXPECT_EQ(Var(L"EXITCODE"), L"5");
-    const std::wstring record = ReadUtf16(dir_.file(L"rec.txt"));
+    const std::wstring record = testsupport::ReadUtf16(dir_.file(L"rec.txt"));
     EXPECT_EQ(record.find(L"\"" + TestProgram() + L"\" exit 5"), 0u) << record;
     EXPECT_NE(record.find(L"\n" + dir_.path()), std::wstring::npos);
 }

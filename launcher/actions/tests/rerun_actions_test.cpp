@@ -93,12 +93,7 @@ protected:
                   save);
     }
     std::wstring File() const { return dir_.file(L"work\\check\\DCDCheck.ini"); }
-    std::wstring FileText() const
-    {
-        const std::string bytes = testsupport::ReadBytes(File());
-        return bytes.size() < 2 ? std::wstring()
-                                : std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-    }
+    std::wstring FileText() const { return testsupport::ReadUtf16(File()); }
     std::vector<std::wstring> paths_;
 };
 

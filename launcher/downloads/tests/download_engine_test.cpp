@@ -24,9 +24,6 @@ using downloadtest::g_noProgressLimit;
 using downloadtest::g_pollPeriod;
 using downloadtest::TestWaitLength;
 
-
-using testsupport::WebFixture;
-
 struct ItemPlan {
     std::wstring url;
     const wchar_t* name;
@@ -73,15 +70,8 @@ BOOL NeverConnected(DWORD*)
     return FALSE;
 }
 
-class DownloadEngineTest : public ::testing::Test {
+class DownloadEngineTest : public testsupport::WebFixtureSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() { web_ = new WebFixture(); }
-    static void TearDownTestSuite()
-    {
-        delete web_;
-        web_ = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(web_->ok());
@@ -137,7 +127,6 @@ protected:
     std::string Log(const wchar_t* name) { return testsupport::ReadBytes(dir_.file(name) + L"\\" + name + L".log"); }
     std::string Trace() { return testsupport::ReadBytes(trace_); }
 
-    static WebFixture* web_;
     CScriptEngine engine_;
     testsupport::TempDir dir_{L"kvdl"};
     std::wstring trace_ = dir_.file(L"velfetch-trace.txt");
@@ -146,8 +135,6 @@ protected:
     MachineSeam::Override machine_;
     std::vector<Posted> posted_;
 };
-
-WebFixture* DownloadEngineTest::web_ = nullptr;
 
 TEST_F(DownloadEngineTest, EveryItemArrivesUnderItsKindsName)
 {

@@ -24,17 +24,8 @@ using downloadtest::g_noProgressLimit;
 using downloadtest::g_pollPeriod;
 using downloadtest::TestWaitLength;
 
-
-using testsupport::WebFixture;
-
-class DownloadWorkerTest : public ::testing::Test {
+class DownloadWorkerTest : public testsupport::WebFixtureSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() { web_ = new WebFixture(); }
-    static void TearDownTestSuite()
-    {
-        delete web_;
-        web_ = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(web_->ok());
@@ -83,7 +74,6 @@ protected:
         return count;
     }
 
-    static WebFixture* web_;
     CScriptEngine engine_;
     testsupport::TempDir dir_{L"kvwork"};
     std::wstring ini_ = dir_.file(L"Kelvor4.ini");
@@ -91,8 +81,6 @@ protected:
     MachineSeam::Override machine_;
     ProxyLoginSeam::Override login_;
 };
-
-WebFixture* DownloadWorkerTest::web_ = nullptr;
 
 TEST_F(DownloadWorkerTest, AFinishedListIsWrittenIntoVariables)
 {

@@ -21,8 +21,7 @@ std::wstring ReadLogFile()
     const std::wstring path = GetDebugLogPath();
     if (path.empty())
         return std::wstring();
-    const std::string bytes = testsupport::ReadBytes(path);
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    return testsupport::ReadUtf16(path);
 }
 
 void EnsureLogOn()

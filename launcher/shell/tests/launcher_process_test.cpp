@@ -11,14 +11,6 @@ using namespace shelltest;
 
 namespace {
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\only.ini
-)";
-
 const wchar_t kScreen[] = LR"([SCREEN]
 CAPTION=Process Test
 BACKGROUND=BACK
@@ -53,8 +45,8 @@ TEST(LauncherProcess, OneVisibleWindowAndSecondStartEndsAtOnce)
 {
     testsupport::TempDir dir(L"kvproc");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
-    testsupport::WriteUtf16Ini(dir.file(L"only.ini"), kScreen);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni());
+    testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
     testsupport::TestProcess first;
     ASSERT_TRUE(StartLauncher(first, dir.path()));
     HWND window = nullptr;
