@@ -56,7 +56,10 @@ public:
     {
         return OpenThroughExecPipe(owner, file, answer);
     }
-    INT_PTR ShellOpen(HWND owner, const std::wstring& file) override { return Machine().shellOpen(owner, file.c_str()); }
+    INT_PTR ShellOpen(HWND owner, const std::wstring& file) override
+    {
+        return Machine().shellOpen(owner, file.c_str());
+    }
 };
 
 }  // namespace

@@ -109,7 +109,9 @@ struct Resumed {
         resume::SavedRerun record;
         const bool recorded = resume::ReadRecord(resume::RecordRoot(), RecordOf(rerun), record);
         if (recorded) {
-            host.acceptRerunVariable = [record](const std::wstring& n, const std::wstring& v) { return record.Holds(n, v); };
+            host.acceptRerunVariable = [record](const std::wstring& n, const std::wstring& v) {
+                return record.Holds(n, v);
+            };
             host.acceptRerunStart = [record](const std::wstring& p) { return record.BeginsWith(p); };
         }
         const std::wstring ini = dir.file(L"Kelvor4.ini");

@@ -127,9 +127,11 @@ SmallIcon::~SmallIcon()
 
 void SmallIcon::SetOn(HWND dialog)
 {
-    if (!icon_)
-        icon_ = static_cast<HICON>(LoadImageW(Dialogs().Instance(), MAKEINTRESOURCEW(Dialogs().IconResource()), IMAGE_ICON,
+    if (!icon_) {
+        DialogHost& host = Dialogs();
+        icon_ = static_cast<HICON>(LoadImageW(host.Instance(), MAKEINTRESOURCEW(host.IconResource()), IMAGE_ICON,
                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    }
     if (icon_)
         SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 }
