@@ -5,32 +5,13 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "text_convert.h"
+
 namespace tess {
 
 bool toUtf8(const std::wstring& text, std::string& out)
 {
-    out.clear();
-    if (text.empty())
-        return true;
-    int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                nullptr, nullptr);
-    if (n <= 0)
-        return false;
-    out.resize(static_cast<size_t>(n));
-    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), &out[0], n,
-                               nullptr, nullptr) == n;
-}
-
-bool fromUtf8(const std::string& text, std::wstring& out)
-{
-    out.clear();
-    if (text.empty())
-        return true;
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (n <= 0)
-        return false;
-    out.resize(static_cast<size_t>(n));
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), &out[0], n) == n;
+    return textconv::ToUtf8(text, out, true);
 }
 
 bool toUtf8(const PairList& pairs, KeyValueList& out)

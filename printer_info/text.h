@@ -10,8 +10,8 @@ namespace tess {
 using PairList = std::vector<std::pair<std::wstring, std::wstring>>;    // UTF-16 name/value pairs
 using KeyValueList = std::vector<std::pair<std::string, std::string>>;  // UTF-8 key/value pairs
 
+// Strict: a text that is not valid UTF-16 fails instead of being replaced.
 bool toUtf8(const std::wstring& text, std::string& out);
-bool fromUtf8(const std::string& text, std::wstring& out);
 bool toUtf8(const PairList& pairs, KeyValueList& out);
 // The value of key, or NULL (exact comparison).
 const std::string* findKey(const KeyValueList& list, const std::string& key);

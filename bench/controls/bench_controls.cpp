@@ -14,14 +14,7 @@ namespace {
 constexpr int kRebuilds = 30;
 constexpr double kCeiling = 10.0;  // the rebuild may cost at most this many bare draws
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-INITIALIZE=INIT
-SCREEN=%SRC%\screen.ini
-[INIT]
+const wchar_t kInit[] = LR"([INIT]
 LET=VARS
 [VARS]
 %InstallFlow%=Choice
@@ -146,7 +139,7 @@ int main()
 {
     testsupport::TempDir dir(L"kvbenchctl");
     controlstest::WriteControlMedia(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni(L"INITIALIZE=INIT\n", kInit));
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
     const char licence[] = "Licence terms of the demo medium.\r\nSecond line.\r\n";
     testsupport::WriteBytes(dir.file(L"licence.txt"), licence, sizeof(licence) - 1);

@@ -22,14 +22,6 @@ namespace {
 constexpr int kStarts = 5;
 constexpr int kRebuilds = 20;
 
-const wchar_t kIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-SCREEN=%SRC%\screen.ini
-)";
-
 const wchar_t kScreen[] = LR"([SCREEN]
 CAPTION=Bench
 BACKGROUND=BACK
@@ -113,7 +105,7 @@ int main()
 {
     testsupport::TempDir dir(L"kvbench");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), kIni);
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni());
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
     std::wstring bitmap = dir.path() + L"\\res\\bitmap\\BG.BMP";
     std::wstring bin = testsupport::ProgramDir();

@@ -2,6 +2,7 @@
 
 #include "ini_cache.h"
 #include "keywords.h"
+#include "language_variables.h"
 #include "script_engine.h"
 #include "variable_actions.h"
 #include "variables.h"
@@ -28,12 +29,9 @@ std::vector<std::wstring> ParameterSection::All(const wchar_t* key) const
     return values;
 }
 
-std::wstring ResolveFileValue(CScriptEngine& engine, const std::wstring& scriptFile, const std::wstring& file,
-                              const std::vector<std::wstring>& regions)
+std::wstring ParameterSection::RegionFile(const wchar_t* key) const
 {
-    if (engine.Hooks().resolveRegionFile)
-        return engine.Hooks().resolveRegionFile(engine, scriptFile, file, regions);
-    return engine.ExpandMacro(file);
+    return ResolveRegionFile(engine_, file_, Raw(key), All(L"REGION"));
 }
 
 void SetExitCode(CScriptEngine& engine, int code)

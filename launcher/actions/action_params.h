@@ -16,6 +16,9 @@ public:
     std::wstring Raw(const wchar_t* key) const;       // first value as stored; "" when missing
     std::wstring Expanded(const wchar_t* key) const;  // first value expanded
     std::vector<std::wstring> All(const wchar_t* key) const;  // every value as stored
+    // The key's value as a path of the chosen language and region, with the section's REGION
+    // values (the launcher's region rule, ResolveRegionFile).
+    std::wstring RegionFile(const wchar_t* key) const;
     const std::wstring& File() const { return file_; }        // the script file
 
 private:
@@ -23,11 +26,6 @@ private:
     std::wstring file_;
     std::wstring section_;
 };
-
-// A FILE value of the script file with its REGION values resolved to one expanded path (language
-// and region rule of the launcher); without that rule in the program, the file is only expanded.
-std::wstring ResolveFileValue(CScriptEngine& engine, const std::wstring& scriptFile, const std::wstring& file,
-                              const std::vector<std::wstring>& regions);
 
 void SetExitCode(CScriptEngine& engine, int code);
 // Runs the section as LET would (the PARAMETER section of APPL and UNZIPINSTALL); nothing when empty.

@@ -3,9 +3,9 @@
 #include "dialog_actions.h"
 
 #include <cwchar>
-#include <mutex>
 #include <utility>
 
+#include "action_host.h"
 #include "action_params.h"
 #include "debug_log.h"
 #include "engine_protocol.h"
@@ -17,15 +17,6 @@
 namespace {
 
 constexpr size_t kModeBufferChars = 8192;
-
-std::mutex g_openersLock;
-DialogOpeners g_openers;
-
-DialogOpeners Openers()
-{
-    std::lock_guard<std::mutex> guard(g_openersLock);
-    return g_openers;
-}
 
 struct Word {
     const wchar_t* text;
@@ -83,12 +74,6 @@ DWORD NumberArgument(CScriptEngine& engine, const ActionCall& call)
 }
 
 }  // namespace
-
-void SetDialogOpeners(DialogOpeners openers)
-{
-    std::lock_guard<std::mutex> guard(g_openersLock);
-    g_openers = std::move(openers);
-}
 
 MessageStyle ReadMessageStyle(const std::wstring& button, const std::wstring& icon)
 {
@@ -174,23 +159,19 @@ void DoStartWaitDlg(CScriptEngine& engine, const ActionCall& call)
 void DoOpenReadme(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring path =
-        engine.ExpandMacro(ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION")));
-    const DialogOpeners openers = Openers();
-    const bool shown = openers.readme && openers.readme(path) == IDOK;
+    const std::wstring path = engine.ExpandMacro(keys.RegionFile(L"FILE"));
+    const bool shown = ActionHostSlot::Get().OpenReadme(path) == IDOK;
     engine.Variables().SetString(L"EXITCODE", shown ? L"0" : L"1");
 }
 
 void DoOpenTriBtnDlg(CScriptEngine& engine, const ActionCall&)
 {
-    const DialogOpeners openers = Openers();
-    SetNumber(engine, L"EXITCODE", openers.triButton ? openers.triButton() : 0);
+    SetNumber(engine, L"EXITCODE", ActionHostSlot::Get().OpenTriButtonDialog());
 }
 
 void DoOpenTwinBtnDlg(CScriptEngine& engine, const ActionCall&)
 {
-    const DialogOpeners openers = Openers();
-    SetNumber(engine, L"EXITCODE", openers.twinButton ? openers.twinButton() : 0);
+    SetNumber(engine, L"EXITCODE", ActionHostSlot::Get().OpenTwinButtonDialog());
 }
 
 void RegisterDialogActions()

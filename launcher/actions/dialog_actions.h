@@ -1,21 +1,11 @@
 // The dialog, message and window-request actions: MESSAGE, REDRAW with a pane, SETFOCUS,
 // SELECTFOLDER, REBOOTMODE, EJECTMODE, SETWINDOWZPOS, STARTWAITDLG, and the modal dialogs that
-// the engine thread opens itself (OPENREADME, OPENTRIBTNDLG, OPENTWINBTNDLG).
+// the engine thread opens itself (OPENREADME, OPENTRIBTNDLG, OPENTWINBTNDLG) through the action host.
 #pragma once
 #include <windows.h>
-#include <functional>
 #include <string>
 
 #include "action_dispatch.h"
-
-// The dialogs live with the shell above this layer; the shell hands them over at start. Without
-// them the three actions report failure.
-struct DialogOpeners {
-    std::function<int(const std::wstring& path)> readme;  // IDOK when shown, 0 when not
-    std::function<int()> triButton;                       // 1, 2, or 0 when not set up
-    std::function<int()> twinButton;                      // IDOK, IDCANCEL, or 0 when not set up
-};
-void SetDialogOpeners(DialogOpeners openers);
 
 // MESSAGE's choices, from BUTTON and ICON (compared without regard to case).
 struct MessageStyle {

@@ -152,7 +152,7 @@ DWORD_PTR DllSlotArgument(DllSlot& slot)
 void DoDLL(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring named = ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION"));
+    const std::wstring named = keys.RegionFile(L"FILE");
     // A downloaded library is held from its check until it is loaded.
     StartPlan plan = PlanStart(engine, L"DLL", named, L"", L".dll");
     if (!plan.allowed)

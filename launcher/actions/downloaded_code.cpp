@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "action_host.h"
 #include "debug_log.h"
 #include "ini_cache.h"
 #include "launcher_ini.h"
@@ -171,12 +172,6 @@ void SetDownloadFailed()
         SetVariableMacroInt(L"DL_FAILED", 1);
 }
 
-DownloadFolderHooks& GetDownloadFolderHooks()
-{
-    static DownloadFolderHooks hooks;
-    return hooks;
-}
-
 std::vector<std::wstring> DownloadFolders(CScriptEngine& engine)
 {
     KV4VARMACRO& variables = engine.Variables();
@@ -190,9 +185,8 @@ std::vector<std::wstring> DownloadFolders(CScriptEngine& engine)
     const DWORD listed = std::min(variables.GetUInt(L"DL_LIST.LISTNUM"), kMaxListedFiles);
     for (DWORD i = 0; i < listed; ++i)
         named.push_back(FolderOf(variables.GetString(L"DL_LIST.PLIST" + std::to_wstring(i) + L".DLPATH")));
-    if (GetDownloadFolderHooks().listFolders)
-        for (const std::wstring& folder : GetDownloadFolderHooks().listFolders(engine))
-            named.push_back(folder);
+    for (const std::wstring& folder : ActionHostSlot::Get().DownloadListFolders(engine))
+        named.push_back(folder);
     const std::wstring medium = ComparableForm(source);
     std::vector<std::wstring> folders;
     for (const std::wstring& folder : named) {

@@ -15,18 +15,12 @@ class CScriptEngine;
 // DL_FAILED = 1 unless [KELVOR] CAPTUREMODE of the launcher INI is set.
 void SetDownloadFailed();
 
-// The download layer names the folders of the engine's current list (its items' folders, files
-// and extractions); without it only the folders the variables and the engine name count.
-struct DownloadFolderHooks {
-    std::vector<std::wstring> (*listFolders)(CScriptEngine& engine) = nullptr;
-};
-DownloadFolderHooks& GetDownloadFolderHooks();
-
 // The folders that hold downloaded files: the engine's three work folders and the variables that
 // name them (WORK_DLAPPFOLDER, WORK_DLAPPXML_FOLDER, WORK_DLXMLFOLDER, DL_LIST.WORKPATH), the
 // folders the download actions use below SRC (DL_FOLDER, DL_APPXML, LATEST_XML), the folders of
 // the files the DL_LIST variables name, and the folders of the current list. A folder that is the
-// source folder or holds it is never one of them: the medium is not a download.
+// source folder or holds it is never one of them: the medium is not a download. The folders of
+// the current list come from the action host (the downloads name them).
 std::vector<std::wstring> DownloadFolders(CScriptEngine& engine);
 // True when the path is one of those folders or lies below one.
 bool IsInDownloadFolder(CScriptEngine& engine, const std::wstring& path);

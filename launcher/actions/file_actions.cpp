@@ -179,7 +179,7 @@ void DoRmdir(CScriptEngine& engine, const ActionCall& call)
 void DoFileCopy(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
-    const std::wstring source = ResolveFileValue(engine, keys.File(), keys.Raw(L"SOURCE"), keys.All(L"REGION"));
+    const std::wstring source = keys.RegionFile(L"SOURCE");
     const std::wstring destination = keys.Expanded(L"DESTINATION");
     const std::wstring caption = keys.Expanded(L"CAPTION");
     int result = 0;

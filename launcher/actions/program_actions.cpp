@@ -11,6 +11,7 @@
 #include "downloaded_code.h"
 #include "exec_pipe.h"
 #include "keywords.h"
+#include "language_variables.h"
 #include "machine_table.h"
 #include "script_engine.h"
 #include "started_program.h"
@@ -162,7 +163,7 @@ std::wstring ApplProgramPath(CScriptEngine& engine, const ParameterSection& keys
     if (!variable.empty())
         engine.Variables().Lookup(variable, folder);
     const std::wstring program = folder.empty() ? file : folder + L"\\" + file;
-    return ResolveFileValue(engine, keys.File(), program, {});
+    return ResolveRegionFile(engine, keys.File(), program, {});
 }
 
 void RunAndWait(CScriptEngine& engine, const std::wstring& path, const std::wstring& commandLine,
@@ -193,7 +194,7 @@ void DoOpen(CScriptEngine& engine, const ActionCall& call)
 {
     const ParameterSection keys(engine, call);
     const std::wstring named =
-        engine.ExpandMacro(ResolveFileValue(engine, keys.File(), keys.Raw(L"FILE"), keys.All(L"REGION")));
+        engine.ExpandMacro(keys.RegionFile(L"FILE"));
     const std::wstring parameters = keys.Expanded(L"OPTION");
     const std::wstring directory = keys.Expanded(L"CURRENTDIR");
     const bool programMode = IsProgramMode(parameters);

@@ -15,6 +15,7 @@
 #include "engine_protocol.h"
 #include "machine_table.h"
 #include "language_variables.h"
+#include "lock.h"
 #include "script_engine.h"
 #include "system_library.h"
 #include "variables.h"
@@ -50,9 +51,7 @@ struct CredentialApi {
 };
 
 struct ProxyLoginState {
-    ProxyLoginState() { InitializeCriticalSection(&lock); }
-    ~ProxyLoginState() { DeleteCriticalSection(&lock); }
-    CRITICAL_SECTION lock;
+    lock::CriticalSection section;
     CredentialApi api;
     bool loaded = false;  // LOADPROXY_INFO found a stored login
     BOOL save = FALSE;    // the prompt's save box after the last prompt
@@ -63,14 +62,6 @@ ProxyLoginState& State()
     static ProxyLoginState state;
     return state;
 }
-
-class StateLock {
-public:
-    StateLock() { EnterCriticalSection(&State().lock); }
-    ~StateLock() { LeaveCriticalSection(&State().lock); }
-    StateLock(const StateLock&) = delete;
-    StateLock& operator=(const StateLock&) = delete;
-};
 
 void ReleaseCredentialApi()
 {
@@ -173,7 +164,7 @@ void SetResult(CScriptEngine& engine, int result)
 
 void LoadProxyInfo(CScriptEngine& engine)
 {
-    StateLock lock;
+    lock::Guard guard(State().section);
     ProxyLoginState& state = State();
     DWORD type = 0;
     if (LoadCredentialApi() && FindStoredLogin(type)) {
@@ -193,7 +184,7 @@ void LoadProxyInfo(CScriptEngine& engine)
 
 int GetProxyInfo(CScriptEngine& engine, bool hideMainWindow)
 {
-    StateLock lock;
+    lock::Guard guard(State().section);
     ProxyLoginState& state = State();
     if (!LoadCredentialApi()) {
         SetResult(engine, 0);
@@ -229,7 +220,7 @@ int GetProxyInfo(CScriptEngine& engine, bool hideMainWindow)
 
 void ConfirmProxyInfo(CScriptEngine&)
 {
-    StateLock lock;
+    lock::Guard guard(State().section);
     ProxyLoginState& state = State();
     if (!LoadCredentialApi()) {
         KVDebugLog(L"Confirm Proxy Failed");

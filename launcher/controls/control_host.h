@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <string>
 
+#include "host_slot.h"
+
 namespace shell {
 
 struct DispCtrlRecord;
@@ -68,8 +70,8 @@ public:
 };
 
 // A host without a window, a screen or a script: every request is answered with nothing, so
-// controls created then fail cleanly. The process has it until a shell installs itself; tests of
-// windows that need only a few answers derive from it.
+// controls created then fail cleanly. The process has it until the shell installs its host; tests
+// of windows that need only a few answers derive from it.
 class DetachedControlHost : public ControlHost {
 public:
     HINSTANCE Instance() const override { return GetModuleHandleW(nullptr); }
@@ -116,8 +118,12 @@ private:
     int counter_ = 0;
 };
 
-// The host of every control of the process; set by the shell before the first screen.
-void SetControlHost(ControlHost* host);
-ControlHost& Host();
+// The host of every control of the process; installed by the shell before the first screen.
+using ControlHostSlot = HostSlot<ControlHost, DetachedControlHost>;
+
+inline ControlHost& Host()
+{
+    return ControlHostSlot::Get();
+}
 
 }  // namespace shell

@@ -8,7 +8,6 @@
 
 #include "debug_log.h"
 #include "download_list.h"
-#include "download_records.h"
 #include "download_results.h"
 #include "download_worker.h"
 #include "downloaded_code.h"
@@ -24,7 +23,6 @@
 #include "path_helpers.h"
 #include "product_info.h"
 #include "program_actions.h"
-#include "proxy_login.h"
 #include "script_engine.h"
 #include "unzip_install.h"
 #include "variables.h"
@@ -126,54 +124,6 @@ bool FileExists(const std::wstring& path)
 const wchar_t* Text(const CountedString* text)
 {
     return text && text->buffer ? text->buffer : L"";
-}
-
-void LoadStoredLogin(wchar_t* user, wchar_t* password)
-{
-    if (CScriptEngine* engine = GetScriptEngine())
-        LoadProxyInfo(*engine);
-    GetProxyLoginVariables(user, password);
-}
-
-// A new prompt for the proxy login after the proxy refused the last one.
-bool PromptForLogin(wchar_t* user, wchar_t* password)
-{
-    CScriptEngine* engine = GetScriptEngine();
-    if (!engine || GetProxyInfo(*engine, false) != 1)
-        return false;
-    ConfirmProxyInfo(*engine);
-    GetProxyLoginVariables(user, password);
-    return true;
-}
-
-std::wstring FolderOf(const std::wstring& file)
-{
-    const size_t slash = file.rfind(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash);
-}
-
-// The folders of the engine's current list: its work folder, each item's folder, the folder of
-// its file and its extraction.
-std::vector<std::wstring> CurrentListFolders(CScriptEngine& engine)
-{
-    std::vector<std::wstring> folders;
-    const DownloadList* list = GetCurrentDownloadList(engine);
-    if (!list)
-        return folders;
-    folders.push_back(Text(list->workFolder));
-    for (DWORD i = 0; list->items && i < list->count; ++i) {
-        if (const DownloadItem* item = list->items[i]) {
-            folders.push_back(item->folder);
-            folders.push_back(FolderOf(Text(item->localPath)));
-            folders.push_back(Text(item->extractedFolder));
-        }
-    }
-    return folders;
-}
-
-bool FetchManageDocument(CScriptEngine& engine, const wchar_t* appId, const wchar_t* url)
-{
-    return DownloadAppXml(engine, appId, url);
 }
 
 // The cancel event of the install-progress window: the window keeps the handle it was given, so
@@ -406,7 +356,4 @@ void RegisterDownloadActions()
     };
     for (const auto& row : handlers)
         RegisterActionHandler(row.first, row.second);
-    GetItemListHooks().fetchManageDocument = FetchManageDocument;
-    GetDownloadFolderHooks().listFolders = CurrentListFolders;
-    GetProxyLoginRoutines() = {LoadStoredLogin, PromptForLogin};
 }

@@ -32,6 +32,5 @@ bool DownloadLatestXml(CScriptEngine& engine, const std::wstring& url);
 // character by character (the servers of the maker's media hold the documents under those names).
 std::wstring LatestXmlAddress(const std::wstring& address);
 
-// Registers UNZIPINSTALL, the download and item actions, and connects INITITEM to the download of
-// manage documents.
+// Registers UNZIPINSTALL and the download and item actions.
 void RegisterDownloadActions();

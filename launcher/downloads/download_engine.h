@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "download_records.h"
+#include "download_list.h"
 
 struct ProxyCredentials;
 

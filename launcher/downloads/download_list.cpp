@@ -1,11 +1,52 @@
+// The records live on the process global heap, zero-filled when made, as the download code and
+// the unzip step share them; the holds of the runs and windows are counted under one lock.
 #include "download_list.h"
 
 #include <cwchar>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "download_results.h"
+#include "lock.h"
+#include "script_engine.h"
+#include "variables.h"
 
 namespace {
+
+// The variables never describe more items than this; a larger count is damaged data.
+constexpr DWORD kMaxRestoredItems = 4096;
+
+DownloadList* g_currentList = nullptr;
+
+void FreeItem(DownloadItem* item)
+{
+    if (!item)
+        return;
+    FreeCountedString(item->url);
+    FreeCountedString(item->localPath);
+    FreeCountedString(item->extractedFolder);
+    FreeCountedString(item->name);
+    GlobalFree(item);
+}
+
+const wchar_t* Text(const CountedString* text)
+{
+    return text && text->buffer ? text->buffer : L"";
+}
+
+std::wstring FolderOf(const std::wstring& file)
+{
+    const size_t slash = file.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash);
+}
+
+// An empty value gives no text.
+CountedString* TextOfVariable(CScriptEngine& engine, const std::wstring& name)
+{
+    const std::wstring value = engine.Variables().GetString(name);
+    return value.empty() ? nullptr : CreateCountedString(value.c_str());
+}
 
 // Holds by list; a list in this table with a pending release is freed when its holds end.
 struct Holds {
@@ -13,13 +54,9 @@ struct Holds {
     bool releasePending = false;
 };
 
-CRITICAL_SECTION& HoldLock()
+lock::CriticalSection& HoldLock()
 {
-    static CRITICAL_SECTION section = [] {
-        CRITICAL_SECTION s;
-        InitializeCriticalSection(&s);
-        return s;
-    }();
+    static lock::CriticalSection section;
     return section;
 }
 
@@ -28,14 +65,6 @@ std::map<const DownloadList*, Holds>& HoldTable()
     static std::map<const DownloadList*, Holds> table;
     return table;
 }
-
-class Locked {
-public:
-    Locked() { EnterCriticalSection(&HoldLock()); }
-    ~Locked() { LeaveCriticalSection(&HoldLock()); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
 
 wchar_t* GlobalCopy(const wchar_t* text)
 {
@@ -54,12 +83,41 @@ void FreeWiped(wchar_t* text)
     GlobalFree(text);
 }
 
-void FreeNow(DownloadList* list)
+}  // namespace
+
+DownloadList* CreateDownloadList(DWORD count)
 {
-    FreeDownloadList(list);
+    auto* list = static_cast<DownloadList*>(GlobalAlloc(GPTR, sizeof(DownloadList)));
+    if (!list)
+        return nullptr;
+    if (count > 0) {
+        list->items = static_cast<DownloadItem**>(GlobalAlloc(GPTR, sizeof(DownloadItem*) * count));
+        if (!list->items) {
+            GlobalFree(list);
+            return nullptr;
+        }
+    }
+    list->count = count;
+    return list;
 }
 
-}  // namespace
+DownloadItem* CreateEmptyDownloadItem()
+{
+    return static_cast<DownloadItem*>(GlobalAlloc(GPTR, sizeof(DownloadItem)));
+}
+
+void FreeDownloadList(DownloadList* list)
+{
+    if (!list)
+        return;
+    for (DWORD i = 0; list->items && i < list->count; ++i)
+        FreeItem(list->items[i]);
+    if (list->items)
+        GlobalFree(list->items);
+    FreeCountedString(list->workFolder);
+    FreeProxyCredentials(list->credentials);
+    GlobalFree(list);
+}
 
 DownloadItem* CreateDownloadItem(const wchar_t* url, const wchar_t* name, DWORD kind, DWORD expectedSize)
 {
@@ -117,7 +175,7 @@ void HoldDownloadList(DownloadList* list)
 {
     if (!list)
         return;
-    Locked locked;
+    lock::Guard guard(HoldLock());
     ++HoldTable()[list].count;
 }
 
@@ -127,7 +185,7 @@ void LetGoDownloadList(DownloadList* list)
         return;
     bool free = false;
     {
-        Locked locked;
+        lock::Guard guard(HoldLock());
         auto it = HoldTable().find(list);
         if (it == HoldTable().end())
             return;
@@ -137,7 +195,7 @@ void LetGoDownloadList(DownloadList* list)
         HoldTable().erase(it);
     }
     if (free)
-        FreeNow(list);
+        FreeDownloadList(list);
 }
 
 void ReleaseDownloadList(DownloadList* list)
@@ -145,14 +203,14 @@ void ReleaseDownloadList(DownloadList* list)
     if (!list)
         return;
     {
-        Locked locked;
+        lock::Guard guard(HoldLock());
         auto it = HoldTable().find(list);
         if (it != HoldTable().end()) {
             it->second.releasePending = true;
             return;
         }
     }
-    FreeNow(list);
+    FreeDownloadList(list);
 }
 
 bool IsDownloadListHeld(const DownloadList* list)
@@ -162,7 +220,64 @@ bool IsDownloadListHeld(const DownloadList* list)
 
 int DownloadListHolds(const DownloadList* list)
 {
-    Locked locked;
+    lock::Guard guard(HoldLock());
     const auto it = HoldTable().find(list);
     return it == HoldTable().end() ? 0 : it->second.count;
+}
+
+DownloadList* GetCurrentDownloadList(CScriptEngine&)
+{
+    return g_currentList;
+}
+
+void ReplaceCurrentDownloadList(CScriptEngine&, DownloadList* list)
+{
+    if (g_currentList != list)
+        ReleaseDownloadList(g_currentList);
+    g_currentList = list;
+}
+
+std::vector<std::wstring> CurrentListFolders(CScriptEngine& engine)
+{
+    std::vector<std::wstring> folders;
+    const DownloadList* list = GetCurrentDownloadList(engine);
+    if (!list)
+        return folders;
+    folders.push_back(Text(list->workFolder));
+    for (DWORD i = 0; list->items && i < list->count; ++i) {
+        if (const DownloadItem* item = list->items[i]) {
+            folders.push_back(item->folder);
+            folders.push_back(FolderOf(Text(item->localPath)));
+            folders.push_back(Text(item->extractedFolder));
+        }
+    }
+    return folders;
+}
+
+DownloadList* RestoreDownloadList(CScriptEngine& engine)
+{
+    KV4VARMACRO& variables = engine.Variables();
+    DWORD count = variables.GetUInt(L"DL_LIST.LISTNUM");
+    if (count > kMaxRestoredItems)
+        count = 0;
+    DownloadList* list = CreateDownloadList(count);
+    ReplaceCurrentDownloadList(engine, list);
+    engine.appDownloadFolder = variables.GetString(L"WORK_DLAPPFOLDER");
+    engine.appXmlDownloadFolder = variables.GetString(L"WORK_DLAPPXML_FOLDER");
+    engine.xmlDownloadFolder = variables.GetString(L"WORK_DLXMLFOLDER");
+    if (!list)
+        return nullptr;
+    list->workFolder = TextOfVariable(engine, L"DL_LIST.WORKPATH");
+    for (DWORD i = 0; i < count; ++i) {
+        variables.SetInt(L"DL_LIST.PLIST_NUM", static_cast<int>(i));
+        const std::wstring prefix = L"DL_LIST.PLIST" + variables.GetString(L"DL_LIST.PLIST_NUM");
+        DownloadItem* item = CreateEmptyDownloadItem();
+        if (!item)
+            break;
+        item->name = TextOfVariable(engine, prefix + L".APID");
+        item->localPath = TextOfVariable(engine, prefix + L".DLPATH");
+        item->url = TextOfVariable(engine, prefix + L".URL");
+        list->items[i] = item;
+    }
+    return list;
 }

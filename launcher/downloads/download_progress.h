@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "download_records.h"
+#include "download_list.h"
 
 struct DownloadProgress {
     DWORD expectedTotal = 0;  // sum of the items' expected sizes, thirds of a megabyte

@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include "download_records.h"
+#include "download_list.h"
 
 // Child ids. The headline has an id of its own (the remaining-time text keeps 1024).
 enum : int {

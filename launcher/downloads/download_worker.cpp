@@ -8,6 +8,7 @@
 #include "download_results.h"
 #include "machine_table.h"
 #include "macro_expand.h"
+#include "proxy_login.h"
 #include "script_engine.h"
 #include "variables.h"
 #include "win_handles.h"
@@ -19,15 +20,23 @@ constexpr int kRetryPauses = 10;
 constexpr int kMaxPrompts = 3;
 constexpr DWORD kRetryPause = 1000;
 
-void NoLogin(wchar_t* user, wchar_t* password)
+// The stored login (LOADPROXY_INFO) into PXUID and PXPSD, and from there into the buffers.
+void LoadStoredLogin(wchar_t* user, wchar_t* password)
 {
-    user[0] = L'\0';
-    password[0] = L'\0';
+    if (CScriptEngine* engine = GetScriptEngine())
+        LoadProxyInfo(*engine);
+    GetProxyLoginVariables(user, password);
 }
 
-bool NoPrompt(wchar_t*, wchar_t*)
+// A new prompt for the proxy login after the proxy refused the last one.
+bool PromptForLogin(wchar_t* user, wchar_t* password)
 {
-    return false;
+    CScriptEngine* engine = GetScriptEngine();
+    if (!engine || GetProxyInfo(*engine, false) != 1)
+        return false;
+    ConfirmProxyInfo(*engine);
+    GetProxyLoginVariables(user, password);
+    return true;
 }
 
 void PostFinish()
@@ -86,10 +95,9 @@ DWORD WINAPI WorkerEntry(void* list)
 
 }  // namespace
 
-ProxyLoginRoutines& GetProxyLoginRoutines()
+ProxyLoginRoutines ProxyLoginRoutines::Real()
 {
-    static ProxyLoginRoutines routines{NoLogin, NoPrompt};
-    return routines;
+    return {LoadStoredLogin, PromptForLogin};
 }
 
 bool IsCaptureMode()
@@ -196,11 +204,11 @@ bool DownloadLatestXmlQuiet(DownloadList* list)
 {
     BeginDownloadRun();
     LoginBuffers login;
-    GetProxyLoginRoutines().load(login.user, login.password);
+    ProxyLoginSeam::Get().load(login.user, login.password);
     UseLogin(*list, login);
     RunDownloadList(list);
     for (int prompts = 0; LastResult(*list) == kDownloadProxyLogin && prompts < kMaxPrompts; ++prompts) {
-        if (!GetProxyLoginRoutines().prompt(login.user, login.password))
+        if (!ProxyLoginSeam::Get().prompt(login.user, login.password))
             break;
         UseLogin(*list, login);
         RunDownloadList(list);

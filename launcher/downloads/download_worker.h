@@ -5,16 +5,19 @@
 #pragma once
 #include <windows.h>
 
-#include "download_records.h"
+#include "download_list.h"
 #include "downloaded_code.h"  // SetDownloadFailed
+#include "seam.h"
 
-// The proxy login routines of the login actions: both fill the two buffers (user 514, password
-// 257 characters). load reads the stored login; prompt asks the user and is false when refused.
+// The proxy login of STARTLATESTDL's run, through the login actions: both fill the two buffers
+// (user 514, password 257 characters). load reads the stored login; prompt asks the user and is
+// false when refused. Tests answer in place of the credential store and the user.
 struct ProxyLoginRoutines {
     void (*load)(wchar_t* user, wchar_t* password);
     bool (*prompt)(wchar_t* user, wchar_t* password);
+    static ProxyLoginRoutines Real();
 };
-ProxyLoginRoutines& GetProxyLoginRoutines();
+using ProxyLoginSeam = Seam<ProxyLoginRoutines>;
 
 constexpr size_t kProxyUserChars = 514;
 constexpr size_t kProxyPasswordChars = 257;

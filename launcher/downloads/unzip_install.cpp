@@ -4,7 +4,7 @@
 
 #include "action_params.h"
 #include "debug_log.h"
-#include "download_records.h"
+#include "download_list.h"
 #include "download_results.h"
 #include "download_worker.h"
 #include "downloaded_code.h"

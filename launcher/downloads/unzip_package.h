@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <string>
 
-#include "download_records.h"
+#include "download_list.h"
 
 using UnZipFunction = int(__cdecl*)(const wchar_t* zipPath, const wchar_t* targetFolder, DWORD flags);
 using RemoveAllFilesFunction = int(__cdecl*)();

@@ -8,6 +8,7 @@
 #include "ini_cache.h"
 #include "ini_tokenizer.h"
 #include "keywords.h"
+#include "language_variables.h"
 #include "path_helpers.h"
 #include "script_engine.h"
 #include "variables.h"
@@ -187,15 +188,11 @@ bool IsWritablePath(const std::wstring& path)
 
 bool ExistsRegionFile(CScriptEngine& engine, const std::wstring& scriptFile, const std::wstring& section)
 {
-    if (!engine.Hooks().resolveRegionFile) {
-        engine.Log(L"IFEXISTFILE [" + section + L"]: region files cannot be resolved in this program.\n");
-        return false;
-    }
     CIniCache& cache = engine.IniCache();
     const std::wstring file = engine.ExpandMacro(scriptFile);
     const std::wstring fileValue = cache.GetString(file, section, L"FILE");
     ValueList regions;
     cache.GetValues(file, section, L"REGION", regions);
-    const std::wstring path = engine.Hooks().resolveRegionFile(engine, file, fileValue, regions);
+    const std::wstring path = ResolveRegionFile(engine, file, fileValue, regions);
     return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

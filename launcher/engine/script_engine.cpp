@@ -10,6 +10,7 @@
 
 #include "action_dispatch.h"
 #include "debug_log.h"
+#include "engine_host.h"
 #include "engine_protocol.h"
 #include "ini_cache.h"
 #include "keywords.h"
@@ -85,30 +86,28 @@ CScriptEngine::~CScriptEngine()
     if (thread_)
         Stop();
     SetErrorMode(previousErrorMode_);
-    if (hooks_.releaseProductInfo)
-        hooks_.releaseProductInfo(*this);
+    EngineHost& host = EngineHostSlot::Get();
+    host.ReleaseProductInfo(*this);
     // After a forced end the variable lock may belong to the dead thread: the work folders are
     // then kept, as after an emergency reboot.
-    const bool keepFolders = forcedEnd_ || !hooks_.deleteFolder || variables_->GetUInt(L"EMERGENCYREBOOT") != 0;
+    const bool keepFolders = forcedEnd_ || variables_->GetUInt(L"EMERGENCYREBOOT") != 0;
     for (const std::wstring* folder : {&appDownloadFolder, &xmlDownloadFolder, &appXmlDownloadFolder}) {
         if (!folder->empty() && !keepFolders)
-            hooks_.deleteFolder(*folder);
+            host.DeleteFolder(*folder);
     }
     CScriptEngine* self = this;
     g_engine.compare_exchange_strong(self, nullptr);
 }
 
 bool CScriptEngine::Start(const std::wstring& iniPath, HWND mainWindow, HINSTANCE instance,
-                          const std::wstring& rerunPath, EngineHooks hooks)
+                          const std::wstring& rerunPath)
 {
     if (thread_)
         return false;
     iniPath_ = iniPath;
     mainWindow_ = mainWindow;
     instance_ = instance;
-    hooks_ = std::move(hooks);
-    if (hooks_.initVariables)
-        hooks_.initVariables(*this);
+    EngineHostSlot::Get().InitVariables(*this);
     rerunPath_ = rerunPath;
     quitRequested_ = false;
     threadDone_ = false;
@@ -252,14 +251,17 @@ void CScriptEngine::ThreadMain()
     threadDone_ = true;
 }
 
-// The rerun file may have been changed since it was saved: what the hooks do not recognise as
+// The rerun file may have been changed since it was saved: what the host does not recognise as
 // saved by this launcher stays out, with a line in the log.
 void CScriptEngine::LoadRerunFile(std::wstring& startProcedure)
 {
+    EngineHost& host = EngineHostSlot::Get();
+    const auto saved = [&host](const std::wstring& name, const std::wstring& value) {
+        return host.AcceptRerunVariable(name, value);
+    };
     std::vector<std::wstring> rejected;
-    if (variables_->LoadSection(rerunPath_, L"VARIABLE", hooks_.acceptRerunVariable, &rejected)) {
-        if (hooks_.setScreenVariables)
-            hooks_.setScreenVariables(*this);
+    if (variables_->LoadSection(rerunPath_, L"VARIABLE", saved, &rejected)) {
+        host.SetScreenVariables(*this);
     } else {
         KVDebugLog(L"Rerun file %ls has no VARIABLE section; the variables of this start are kept.",
                    rerunPath_.c_str());
@@ -268,7 +270,7 @@ void CScriptEngine::LoadRerunFile(std::wstring& startProcedure)
         KVDebugLog(L"Rerun variable %ls was not saved by this launcher and is ignored.", name.c_str());
     variables_->SetInt(L"REBOOT_RUN", 1);
     startProcedure = iniCache_->GetString(rerunPath_, L"BEGIN", L"RERUN");
-    if (hooks_.acceptRerunStart && !hooks_.acceptRerunStart(startProcedure)) {
+    if (!host.AcceptRerunStart(startProcedure)) {
         KVDebugLog(L"Rerun procedure %ls was not saved by this launcher; the script starts at its beginning.",
                    startProcedure.c_str());
         startProcedure.clear();

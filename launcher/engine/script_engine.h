@@ -3,7 +3,6 @@
 #pragma once
 #include <windows.h>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,28 +15,6 @@ class KV4VARMACRO;
 class KeywordTable;
 class CScriptEngine;
 
-// What the engine needs from the start-up variables and the product documents, which live
-// elsewhere. An empty member means that piece is not part of this program (yet); the engine then
-// leaves that step out, and IFEXISTFILE logs that it cannot resolve its file.
-struct EngineHooks {
-    // Fills the predefined variables; run by Start on the interface thread before the thread starts.
-    std::function<void(CScriptEngine&)> initVariables;
-    // Sets SCREENWIDTH and the other screen variables again after a resume replaced the store.
-    std::function<void(CScriptEngine&)> setScreenVariables;
-    // Resolves a FILE value of a script file and its REGION values to one path (language and
-    // region rule).
-    std::function<std::wstring(CScriptEngine&, const std::wstring& scriptFile, const std::wstring& file,
-                               const std::vector<std::wstring>& regions)> resolveRegionFile;
-    // Frees the product record of the disc-information document; run by the destructor.
-    std::function<void(CScriptEngine&)> releaseProductInfo;
-    // Deletes a download work folder with its contents; run by the destructor.
-    std::function<void(const std::wstring& folder)> deleteFolder;
-    // At a resume: whether a variable of the rerun file, and its starting procedure, are the ones
-    // this launcher saved. Without them everything in the rerun file is taken.
-    std::function<bool(const std::wstring& name, const std::wstring& value)> acceptRerunVariable;
-    std::function<bool(const std::wstring& procedure)> acceptRerunStart;
-};
-
 class CScriptEngine {
 public:
     CScriptEngine();  // publishes itself as the one engine (GetScriptEngine)
@@ -45,10 +22,10 @@ public:
     CScriptEngine(const CScriptEngine&) = delete;
     CScriptEngine& operator=(const CScriptEngine&) = delete;
 
-    // Interface thread. The rerun path is empty for an ordinary start. Returns once the engine
-    // thread can take events; false when the thread could not be created.
-    bool Start(const std::wstring& iniPath, HWND mainWindow, HINSTANCE instance,
-               const std::wstring& rerunPath, EngineHooks hooks = {});
+    // Interface thread. The rerun path is empty for an ordinary start. Runs the engine host's
+    // start-up of the variables first. Returns once the engine thread can take events; false when
+    // the thread could not be created.
+    bool Start(const std::wstring& iniPath, HWND mainWindow, HINSTANCE instance, const std::wstring& rerunPath);
     // Interface thread: asks the thread to end (WM_ENGINE_QUIT), forces it after 3000 ms.
     bool Stop();
     // Waits until the engine thread has ended by itself (after WM_SCRIPT_END); false on time-out.
@@ -81,7 +58,6 @@ public:
     CIniCache& IniCache() const { return *iniCache_; }
     const KeywordTable& ConditionTable() const { return *conditionTable_; }
     const KeywordTable& ActionTable() const { return *actionTable_; }
-    const EngineHooks& Hooks() const { return hooks_; }
 
     const std::wstring& IniPath() const { return iniPath_; }
     HWND MainWindow() const { return mainWindow_; }
@@ -139,7 +115,6 @@ private:
     std::atomic<bool> threadDone_{false};
     bool forcedEnd_ = false;  // the thread was terminated and may have died holding a lock
     std::atomic<DWORD> postTarget_{0};  // thread id events go to; 0 once the engine stops
-    EngineHooks hooks_;
 };
 
 // The one engine of the process (null when none exists). The constructor sets it and the

@@ -10,6 +10,7 @@
 #include "ini_cache.h"
 #include "ini_tokenizer.h"
 #include "install_items.h"
+#include "item_host.h"
 #include "machine_table.h"
 #include "manage_doc.h"
 #include "script_engine.h"
@@ -19,12 +20,7 @@ namespace {
 
 constexpr wchar_t kVistaOnlySystems[] = L"WinVista32/Vista64/Win7 32/Win7 64/Win8 32/Win8 64";
 
-bool NoFetch(CScriptEngine&, const wchar_t*, const wchar_t*)
-{
-    return false;
-}
-
-bool SystemConnected()
+bool Connected()
 {
     DWORD flags = 0;
     return Machine().internetGetConnectedState(&flags) != FALSE;
@@ -104,11 +100,11 @@ bool ReadWebList(CScriptEngine& engine, const AppPartition& partition)
         SetRowText(webRow.url, Text(partition.webList->appManageUrl));
         variables.SetString(ItemVariable(webRow, L"XMLURL"), webRow.url);
     }
-    if (!GetItemListHooks().isConnected()) {
+    if (!Connected()) {
         variables.SetInt(L"NO_WEBCONECTED", 1);
         return false;
     }
-    if (!GetItemListHooks().fetchManageDocument(engine, webRow.name, webRow.url)) {
+    if (!ItemHostSlot::Get().FetchManageDocument(engine, webRow.name, webRow.url)) {
         variables.SetInt(L"NO_WEBCONECTED", 1);
         return false;
     }
@@ -129,7 +125,7 @@ RowOutcome ListRow(CScriptEngine& engine, const std::wstring& scriptFile, const 
     ManageResult manage{};  // a document without a full download leaves these at nothing
     DWORD downloadSize = 0;
     if (online) {
-        if (!GetItemListHooks().isConnected() || !GetItemListHooks().fetchManageDocument(engine, row.name, row.url)) {
+        if (!Connected() || !ItemHostSlot::Get().FetchManageDocument(engine, row.name, row.url)) {
             variables.SetInt(L"NO_WEBCONECTED", 1);
             return RowOutcome::Failed;
         }
@@ -149,12 +145,6 @@ RowOutcome ListRow(CScriptEngine& engine, const std::wstring& scriptFile, const 
 }
 
 }  // namespace
-
-ItemListHooks& GetItemListHooks()
-{
-    static ItemListHooks hooks{NoFetch, SystemConnected};
-    return hooks;
-}
 
 bool InitItems(CScriptEngine& engine, const std::wstring& scriptFile)
 {

@@ -12,7 +12,7 @@ const IID kIidXmlDocument2 = {0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc
 com::Ptr<IXMLDOMDocument> CreateParser()
 {
     com::Ptr<IXMLDOMDocument> document;
-    for (const wchar_t* progId : XmlParserProgIds()) {
+    for (const wchar_t* progId : XmlParserSeam::Get().progIds) {
         CLSID clsid;
         if (FAILED(CLSIDFromProgID(progId, &clsid)))
             continue;
@@ -118,10 +118,9 @@ XmlNode ListItem(IXMLDOMNodeList* list, long index)
 
 }  // namespace
 
-std::vector<const wchar_t*>& XmlParserProgIds()
+XmlParserTable XmlParserTable::Real()
 {
-    static std::vector<const wchar_t*> progIds = {L"Msxml2.DOMDocument.6.0", L"Msxml2.DOMDocument.3.0"};
-    return progIds;
+    return {{L"Msxml2.DOMDocument.6.0", L"Msxml2.DOMDocument.3.0"}};
 }
 
 CXmlDom::CXmlDom() = default;

@@ -11,6 +11,7 @@
 #include "com_apartment.h"
 #include "com_ptr.h"
 #include "counted_string.h"
+#include "seam.h"
 
 constexpr DWORD kXmlOk = 0;
 constexpr DWORD kXmlFailed = 0x80000000;
@@ -21,8 +22,13 @@ constexpr DWORD kXmlNotFound = 0x80000016;   // attribute missing, or nothing fi
 
 constexpr size_t kXmlPathChars = 260;
 
-// Parser ProgIDs in order of preference (the newest parser first); tests may replace them.
-std::vector<const wchar_t*>& XmlParserProgIds();
+// The parsers a document may be read with, by ProgID in order of preference (the newest first);
+// a test narrows the list to reach one parser, or the fall-back past a missing one.
+struct XmlParserTable {
+    std::vector<const wchar_t*> progIds;
+    static XmlParserTable Real();
+};
+using XmlParserSeam = Seam<XmlParserTable>;
 
 using XmlNode = com::Ptr<IXMLDOMNode>;
 using XmlNodeList = std::vector<XmlNode>;

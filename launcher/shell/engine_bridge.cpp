@@ -1,23 +1,30 @@
-// Adapts the shell to the script engine's interface.
+// Adapts the shell to the script engine's interface, and answers the engine, the actions and the
+// items through their hosts.
 #include "engine_bridge.h"
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <vector>
-#include "conditions.h"
-#include "debug_log.h"
+#include "action_host.h"
 #include "action_registry.h"
 #include "cd_const.h"
+#include "choice_dialogs.h"
+#include "conditions.h"
+#include "debug_log.h"
+#include "download_actions.h"
+#include "download_list.h"
+#include "engine_host.h"
 #include "file_actions.h"
-#include "language_variables.h"
+#include "item_host.h"
 #include "launcher_ini.h"
 #include "manage_doc.h"
 #include "macro_expand.h"
 #include "port_select.h"
 #include "printer_actions.h"
+#include "readme_viewer.h"
 #include "script_engine.h"
 #include "shell_state.h"
 #include "startup_variables.h"
-#include "download_actions.h"
 #include "unzip_install.h"
 #include "variables.h"
 
@@ -27,6 +34,60 @@ namespace engine {
 namespace {
 
 std::unique_ptr<CScriptEngine> g_engine;
+
+// The start-up variables, the product documents, the work folders and the saved record of a resume.
+class ShellEngineHost : public EngineHost {
+public:
+    void InitVariables(CScriptEngine& engine) override { InitEngineVariables(engine); }
+    void SetScreenVariables(CScriptEngine& engine) override { ::SetScreenVariables(engine); }
+    void ReleaseProductInfo(CScriptEngine&) override
+    {
+        FreeProductInfo(GetProductHolder());
+        FreeManageHolder();
+    }
+    void DeleteFolder(const std::wstring& folder) override { DoDeleteFolder(folder); }
+    bool AcceptRerunVariable(const std::wstring& name, const std::wstring& value) override
+    {
+        return !saved_ || saved_->Holds(name, value);
+    }
+    bool AcceptRerunStart(const std::wstring& procedure) override { return !saved_ || saved_->BeginsWith(procedure); }
+
+    // What a resume start may take from its rerun file; everything when nothing was saved.
+    void Resume(const resume::SavedRerun* saved) { saved_ = saved ? std::optional(*saved) : std::nullopt; }
+
+private:
+    std::optional<resume::SavedRerun> saved_;
+};
+
+// The dialogs the engine thread opens itself, and the folders of the current download list.
+class ShellActionHost : public ActionHost {
+public:
+    int OpenReadme(const std::wstring& path) override { return OpenReadmeDialog(path); }
+    int OpenTriButtonDialog() override { return OpenTriBtnDialog(); }
+    int OpenTwinButtonDialog() override { return OpenTwinBtnDialog(); }
+    std::vector<std::wstring> DownloadListFolders(CScriptEngine& engine) override { return CurrentListFolders(engine); }
+};
+
+// The manage documents of INITITEM, downloaded without a window.
+class ShellItemHost : public ItemHost {
+public:
+    bool FetchManageDocument(CScriptEngine& engine, const wchar_t* appId, const wchar_t* url) override
+    {
+        return DownloadAppXml(engine, appId, url);
+    }
+};
+
+// The hosts are in place before the engine thread exists, which reads them.
+void InstallScriptHosts(const resume::SavedRerun* saved)
+{
+    static ShellEngineHost engineHost;
+    static ShellActionHost actionHost;
+    static ShellItemHost itemHost;
+    engineHost.Resume(saved);
+    EngineHostSlot::Install(&engineHost);
+    ActionHostSlot::Install(&actionHost);
+    ItemHostSlot::Install(&itemHost);
+}
 
 }  // namespace
 
@@ -101,27 +162,11 @@ bool Start(const wchar_t* iniPath, HWND window, HINSTANCE instance, const wchar_
            const resume::SavedRerun* saved)
 {
     g_engine = std::make_unique<CScriptEngine>();
-    EngineHooks hooks;
-    hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
-    hooks.setScreenVariables = SetScreenVariables;
-    hooks.resolveRegionFile = ResolveRegionFile;
-    hooks.releaseProductInfo = [](CScriptEngine&) {
-        FreeProductInfo(GetProductHolder());
-        FreeManageHolder();
-    };
-    hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
-    if (saved) {
-        hooks.acceptRerunVariable = [record = *saved](const std::wstring& name, const std::wstring& value) {
-            return record.Holds(name, value);
-        };
-        hooks.acceptRerunStart = [record = *saved](const std::wstring& procedure) {
-            return record.BeginsWith(procedure);
-        };
-    }
+    InstallScriptHosts(saved);
     RegisterActions();
     RegisterDownloadActions();
     RegisterPrinterActions();
-    return g_engine->Start(iniPath, window, instance, rerunPath ? rerunPath : L"", hooks);
+    return g_engine->Start(iniPath, window, instance, rerunPath ? rerunPath : L"");
 }
 
 bool Running()

@@ -76,7 +76,7 @@ Layout LayoutInstProgress(int width, bool rtl)
 void TakeTexts(InstProgress& p, const std::vector<std::wstring>& texts, HANDLE cancelEvent)
 {
     for (size_t i = 0; i < 5; ++i)
-        p.texts[i] = i < texts.size() ? Dialogs().expand(texts[i]) : std::wstring();
+        p.texts[i] = i < texts.size() ? Dialogs().Expand(texts[i]) : std::wstring();
     p.percent = ProgressPercent(p.texts[3]);
     // Updates come without an event (UPDATEPROGRESSDLG sends 0): the installer's event stays, or
     // its cancel button would do nothing after the first update.
@@ -113,7 +113,7 @@ void CreateInstProgressChildren(InstProgress& p)
     ShowWindow(p.cancel, SW_HIDE);
     EnableWindow(p.cancel, FALSE);
     if (p.cancelEvent.get()) {
-        p.timer = Dialogs().nextTimerId();
+        p.timer = Dialogs().NextTimerId();
         SetTimer(p.window, p.timer, kCancelTimerMs, nullptr);
     }
     p.upper = MakeChild(p, L"STATIC", p.texts[0].c_str(), upperStyle, upperExStyle, IDC_PROGRESS_UPPER,
@@ -281,7 +281,7 @@ LRESULT CALLBACK InstProgressWndProc(HWND window, UINT message, WPARAM wParam, L
 bool LoadBackground(InstProgress& p)
 {
     InitDispCtrlRecord(p.background);
-    p.background.file = Dialogs().expand(L"%BITMAP%\\PROGRESS_BG.BMP").substr(0, 259);
+    p.background.file = Dialogs().Expand(L"%BITMAP%\\PROGRESS_BG.BMP").substr(0, 259);
     p.background.transparent = true;
     p.background.transparentColor = kMagenta;
     if (!Shell().images || !Shell().images->AddTergetBmpDC(p.background.file.c_str(), p.background))
@@ -296,7 +296,7 @@ void PlayAnimation(InstProgress& p)
 {
     if (!p.animation)
         return;
-    const std::wstring clip = Dialogs().expand(L"%SRC%\\RES\\PROGRESS_ANIME\\progress.avi");
+    const std::wstring clip = Dialogs().Expand(L"%SRC%\\RES\\PROGRESS_ANIME\\progress.avi");
     SetWindowPos(p.animation, nullptr, p.layout.animation.x, p.layout.animation.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (SendMessageW(p.animation, ACM_OPENW, 0, reinterpret_cast<LPARAM>(clip.c_str())))
@@ -344,7 +344,7 @@ bool CreateInstProgressWindow(const std::vector<std::wstring>& texts, HANDLE can
     }
     RECT desktop{}, main{};
     GetClientRect(GetDesktopWindow(), &desktop);
-    GetWindowRect(Dialogs().mainWindow, &main);
+    GetWindowRect(Dialogs().MainWindow(), &main);
     const POINT at = PlaceInWorkArea(desktop.right / 2 - p.size.cx / 2, std::max(0, static_cast<int>(main.bottom) - 60),
                                      p.size);
     const int x = at.x, y = at.y;
@@ -382,7 +382,7 @@ void SetInstProgressText(const std::wstring& name)
 {
     if (!g_progress || !g_progress->window)
         return;
-    g_progress->appName = Dialogs().expand(name);
+    g_progress->appName = Dialogs().Expand(name);
     SetWindowTextW(g_progress->name, g_progress->appName.c_str());
     PostMessageW(g_progress->window, WM_VIEW_PROGRESSTEXT, 0, 0);
 }

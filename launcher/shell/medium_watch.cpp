@@ -74,7 +74,7 @@ BOOL CALLBACK DisableChildEnumProc(HWND window, LPARAM lParam)
     auto* record = reinterpret_cast<WaitRecord*>(lParam);
     if (record->disabled.size() >= kMaxDisabled || window == record->dialog)
         return TRUE;
-    if (GetWindow(window, GW_OWNER) != Dialogs().mainWindow || !GetWindowLongPtrW(window, DWLP_DLGPROC) ||
+    if (GetWindow(window, GW_OWNER) != Dialogs().MainWindow() || !GetWindowLongPtrW(window, DWLP_DLGPROC) ||
         !IsWindowEnabled(window))
         return TRUE;
     EnableWindow(window, FALSE);
@@ -106,7 +106,7 @@ void RestoreOwnedDialogs(WaitRecord& record)
 
 void StartPoll(WaitRecord& record, UINT milliseconds)
 {
-    record.pollTimer = Dialogs().nextTimerId();
+    record.pollTimer = Dialogs().NextTimerId();
     SetTimer(record.dialog, record.pollTimer, milliseconds, nullptr);
 }
 
@@ -137,7 +137,7 @@ void OnTimer(HWND dialog, WaitRecord& record, UINT_PTR timer)
     KillTimer(dialog, timer);
     record.pollTimer = 0;
     if (record.host->present())
-        PostMessageW(Dialogs().mainWindow, WM_VIEW_MEDIAPRESENT, 0, 0);
+        PostMessageW(Dialogs().MainWindow(), WM_VIEW_MEDIAPRESENT, 0, 0);
     else
         StartPoll(record, kPollMs);
 }
@@ -163,7 +163,7 @@ INT_PTR CALLBACK WaitMediumDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         // The pause lets the drive settle before the launcher reads from it again; it is a timer,
         // so the interface thread keeps handling messages meanwhile.
         if (record && !record->settleTimer) {
-            record->settleTimer = Dialogs().nextTimerId();
+            record->settleTimer = Dialogs().NextTimerId();
             SetTimer(dialog, record->settleTimer, kSettleMs, nullptr);
         }
         return TRUE;
@@ -242,8 +242,8 @@ int WaitForSourceMedium(const MediumWaitHost& host)
     DisableOwnedDialogs(record);
     if (host.animation)
         host.animation(false);
-    DialogBoxParamW(Dialogs().instance, MAKEINTRESOURCEW(DialogTemplate(IDD_MESSAGE, IDD_MESSAGE_RTL)),
-                    Dialogs().mainWindow, WaitMediumDlgProc, reinterpret_cast<LPARAM>(&record));
+    DialogBoxParamW(Dialogs().Instance(), MAKEINTRESOURCEW(DialogTemplate(IDD_MESSAGE, IDD_MESSAGE_RTL)),
+                    Dialogs().MainWindow(), WaitMediumDlgProc, reinterpret_cast<LPARAM>(&record));
     g_wait = nullptr;
     if (host.animation)
         host.animation(true);

@@ -1,8 +1,6 @@
 #include "shell_dialogs.h"
 
-#include "choice_dialogs.h"
 #include "debug_log.h"
-#include "dialog_actions.h"
 #include "dialog_host.h"
 #include "download_window.h"
 #include "engine_bridge.h"
@@ -11,7 +9,6 @@
 #include "machine_table.h"
 #include "message_box.h"
 #include "message_dialog.h"
-#include "readme_viewer.h"
 #include "shell_state.h"
 #include "wait_dialog.h"
 #include "win_handles.h"
@@ -21,7 +18,7 @@ namespace {
 
 // A server that took the pipe speaks for the page: an exchange that fails is a failed open, never
 // a reason to open the page a second way (the server is there to open it outside this process).
-bool ExecPipeOpen(HWND owner, const std::wstring& file, DWORD& answer)
+bool OpenThroughExecPipe(HWND owner, const std::wstring& file, DWORD& answer)
 {
     ExecPipeRequest request;
     if (!FillExecPipeRequest(request, owner, file, L"", L""))
@@ -34,32 +31,43 @@ bool ExecPipeOpen(HWND owner, const std::wstring& file, DWORD& answer)
     return true;
 }
 
-std::wstring MessageRaw(const wchar_t* key)
-{
-    const std::wstring file = engine::Expand(L"%MESSAGE%");
-    return engine::ReadKey(file.c_str(), L"STRING", key, 256);
-}
+// The dialogs' view of the launcher: the shell state, the engine and the machine table.
+class ShellDialogHost : public DialogHost {
+public:
+    HINSTANCE Instance() const override { return Shell().instance; }
+    HWND MainWindow() const override { return Shell().mainWindow; }
+    int IconResource() const override { return kIconResource; }
+    std::wstring Expand(const std::wstring& text) override { return engine::Expand(text); }
+    int VariableInt(const wchar_t* name) override { return engine::GetVarInt(name); }
+    void Log(const std::wstring& line) override { KVDebugLog(line.c_str()); }
+    UINT_PTR NextTimerId() override { return static_cast<UINT_PTR>(Shell().timerIdCounter++); }
+    std::wstring MessageRaw(const wchar_t* key) override
+    {
+        const std::wstring file = engine::Expand(L"%MESSAGE%");
+        return engine::ReadKey(file.c_str(), L"STRING", key, 256);
+    }
+    UINT DriveType(const wchar_t* root) override { return Machine().getDriveType(root); }
+    BYTE Charset() override { return Shell().charset; }
+    int MessageBox(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption) override
+    {
+        return ShowMessageBox(style, owner, text, caption);
+    }
+    bool ExecPipeOpen(HWND owner, const std::wstring& file, DWORD& answer) override
+    {
+        return OpenThroughExecPipe(owner, file, answer);
+    }
+    INT_PTR ShellOpen(HWND owner, const std::wstring& file) override
+    {
+        return Machine().shellOpen(owner, file.c_str());
+    }
+};
 
 }  // namespace
 
 void ConnectDialogs()
 {
-    ShellState& s = Shell();
-    DialogHost& host = Dialogs();
-    host.instance = s.instance;
-    host.mainWindow = s.mainWindow;
-    host.iconResource = kIconResource;
-    host.expand = engine::Expand;
-    host.variableInt = engine::GetVarInt;
-    host.log = [](const std::wstring& line) { KVDebugLog(line.c_str()); };
-    host.nextTimerId = [] { return static_cast<UINT_PTR>(Shell().timerIdCounter++); };
-    host.messageRaw = MessageRaw;
-    host.driveType = [](const wchar_t* root) { return Machine().getDriveType(root); };
-    host.charset = [] { return Shell().charset; };
-    host.messageBox = ShowMessageBox;
-    host.execPipeOpen = ExecPipeOpen;
-    host.shellOpen = [](HWND owner, const std::wstring& file) { return Machine().shellOpen(owner, file.c_str()); };
-    SetDialogOpeners({OpenReadmeDialog, OpenTriBtnDialog, OpenTwinBtnDialog});
+    static ShellDialogHost host;
+    DialogHostSlot::Install(&host);
 }
 
 HWND DialogTarget()

@@ -1,4 +1,4 @@
-// The shell's side of its dialogs and child windows: the dialog host filled from the engine, the
+// The shell's side of its dialogs and child windows: the dialog host answered from the engine, the
 // machine table and the shell state; the message loop's dialog target; the window that
 // SETWINDOWZPOS moves; the child windows closed at exit.
 #pragma once
@@ -6,7 +6,7 @@
 
 namespace shell {
 
-// After the engine has started (the dialogs expand through it).
+// Installs the shell's dialog host (the dialogs expand through the engine).
 void ConnectDialogs();
 // The install-progress window, else the timed notice, else the download window.
 HWND DialogTarget();

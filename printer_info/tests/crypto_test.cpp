@@ -1,5 +1,5 @@
-// Known answers of SHA-256 and AES-128-CBC through CryptoAPI under Wine, and agreement with the
-// simulated printer's own implementation.
+// Known answers of SHA-256 and AES-128-CBC through CryptoAPI under Wine, agreement with the
+// simulated printer's own implementation, and the strict UTF-8 of the texts the device receives.
 #include <gtest/gtest.h>
 
 #include "crypto.h"
@@ -79,4 +79,23 @@ TEST(Aes128Cbc, CrossImplementationRoundTripsAndBadPadding)
     uint8_t wrong[16] = {9};
     std::vector<uint8_t> sealed = sim::aesCbcEncrypt(key, iv, std::vector<uint8_t>(40, 0x41)), opened;
     EXPECT_EQ(kCryptoFailure, aes128Cbc(false, wrong, iv, sealed.data(), sealed.size(), opened));
+}
+
+// Keys, passwords and hint pairs reach the device as UTF-8: a text that is not valid UTF-16 fails
+// the conversion rather than reaching it with a replacement character.
+TEST(Utf8Text, StrictConversionRefusesUnpairedSurrogates)
+{
+    std::string out;
+    EXPECT_TRUE(toUtf8(std::wstring(L"k\x00e9y"), out));
+    EXPECT_EQ("k\xc3\xa9y", out);
+    EXPECT_TRUE(toUtf8(std::wstring(), out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(toUtf8(std::wstring(L"a\xd800" L"b"), out));
+    EXPECT_FALSE(toUtf8(std::wstring(L"\xdc00"), out));
+
+    KeyValueList pairs;
+    EXPECT_TRUE(toUtf8(PairList{{L"name", L"\x65e5\x672c"}}, pairs));
+    ASSERT_EQ(1u, pairs.size());
+    EXPECT_EQ("\xe6\x97\xa5\xe6\x9c\xac", pairs[0].second);
+    EXPECT_FALSE(toUtf8(PairList{{L"name", L"ok"}, {L"bad", L"\xd801"}}, pairs));
 }

@@ -72,6 +72,20 @@ bool WriteUtf16Ini(const std::wstring& path, const std::wstring& text)
     return WriteUtf16(path, body);
 }
 
+std::wstring OneScreenIni(const std::wstring& procedureKeys, const std::wstring& sections)
+{
+    return L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nONLY=\n[ONLY]\nSCREEN=%SRC%\\screen.ini\n" + procedureKeys + sections;
+}
+
+std::wstring ReadUtf16(const std::wstring& path, bool dropBom)
+{
+    const std::string bytes = ReadBytes(path);
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    if (dropBom && !text.empty() && text[0] == L'\xFEFF')
+        text.erase(0, 1);
+    return text;
+}
+
 bool WriteBmp(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& pixel)
 {
     const int stride = (width * 3 + 3) & ~3;

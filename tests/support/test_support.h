@@ -17,6 +17,12 @@ std::string ReadBytes(const std::wstring& path);
 bool WriteUtf16(const std::wstring& path, const std::wstring& text, bool bom = true);
 // The same, with every "\n" of the text written as CR LF.
 bool WriteUtf16Ini(const std::wstring& path, const std::wstring& text);
+// A file's bytes as UTF-16 little-endian text (empty when it cannot be read); a leading byte-order
+// mark is dropped when asked, else kept as the text's first character.
+std::wstring ReadUtf16(const std::wstring& path, bool dropBom = false);
+// A launcher INI whose one procedure shows %SRC%\screen.ini: procedureKeys (INITIALIZE, BEGIN,
+// events) go into that procedure's section, the further sections after it.
+std::wstring OneScreenIni(const std::wstring& procedureKeys = L"", const std::wstring& sections = L"");
 // A 24-bit bottom-up BMP file of the given size, each pixel from the function.
 bool WriteBmp(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& pixel);
 // Polls the condition every 10 milliseconds until it holds; false when it still does not after

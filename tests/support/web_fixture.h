@@ -46,6 +46,22 @@ private:
     std::wstring proxyPassword_;
 };
 
+// A test suite (Base: the test framework's test class) whose tests share one web fixture, started
+// before the suite's first test and stopped after its last. Each test checks web_->ok() itself.
+template <class Base>
+class WebFixtureSuite : public Base {
+public:
+    static void SetUpTestSuite() { web_ = new WebFixture(); }
+    static void TearDownTestSuite()
+    {
+        delete web_;
+        web_ = nullptr;
+    }
+
+protected:
+    inline static WebFixture* web_ = nullptr;
+};
+
 // Routes this process's WinINet sessions through a proxy ("host:port") as the system setting would
 // (Wine reads http_proxy); an empty text goes back to direct connections.
 void UseProxy(const std::wstring& server);

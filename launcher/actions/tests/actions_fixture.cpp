@@ -84,12 +84,6 @@ bool FolderExists(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::wstring ReadUtf16(const std::wstring& path)
-{
-    const std::string bytes = testsupport::ReadBytes(path);
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-}
-
 std::wstring WaitForRecord(const std::wstring& path, DWORD milliseconds)
 {
     const DWORD start = GetTickCount();
@@ -97,7 +91,7 @@ std::wstring WaitForRecord(const std::wstring& path, DWORD milliseconds)
         HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
-            const std::wstring text = ReadUtf16(path);
+            const std::wstring text = testsupport::ReadUtf16(path);
             if (!text.empty())
                 return text;
         }

@@ -39,7 +39,6 @@ std::wstring TestProgram();   // the program stand-in beside the test program
 std::wstring StandIn(const wchar_t* name);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
-std::wstring ReadUtf16(const std::wstring& path);
 // Waits (bounded) until the file exists and can be read whole; its text, or "" on time-out.
 std::wstring WaitForRecord(const std::wstring& path, DWORD milliseconds = 10000);
 void WriteText(const std::wstring& path, const std::string& text);

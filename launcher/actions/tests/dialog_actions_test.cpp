@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "action_host.h"
 #include "action_registry.h"
 #include "dialog_actions.h"
 #include "engine_fixture.h"
@@ -17,14 +18,7 @@ using enginetest::RecordedMessage;
 
 namespace {
 
-class DialogActionsTest : public actionstest::ScriptWindowTest {
-protected:
-    void TearDown() override
-    {
-        ScriptWindowTest::TearDown();
-        SetDialogOpeners({});
-    }
-};
+using DialogActionsTest = actionstest::ScriptWindowTest;
 
 struct MessageCase {
     const char* name;
@@ -149,19 +143,26 @@ TEST_F(DialogActionsTest, WindowRequestsWithTheirArguments)
 
 TEST_F(DialogActionsTest, EngineThreadDialogsReportInExitCode)
 {
-    std::vector<std::wstring> paths;
-    DWORD dialogThread = 0;
-    SetDialogOpeners({[&](const std::wstring& path) {
-                          paths.push_back(path);
-                          dialogThread = GetCurrentThreadId();
-                          return path.find(L"missing") == std::wstring::npos ? IDOK : 0;
-                      },
-                      [] { return 2; }, [] { return IDCANCEL; }});
+    // The shell's dialogs as the test plays them: the readme shows unless its file is missing.
+    class Dialogs : public DetachedActionHost {
+    public:
+        int OpenReadme(const std::wstring& path) override
+        {
+            paths.push_back(path);
+            dialogThread = GetCurrentThreadId();
+            return path.find(L"missing") == std::wstring::npos ? IDOK : 0;
+        }
+        int OpenTriButtonDialog() override { return 2; }
+        int OpenTwinButtonDialog() override { return IDCANCEL; }
+        std::vector<std::wstring> paths;
+        DWORD dialogThread = 0;
+    } dialogs;
+    ActionHostSlot::Scoped host(dialogs);
     RunLines(L"LET=V\nOPENREADME=R1\nLET=K1\nOPENREADME=R2\nLET=K2\nOPENTRIBTNDLG=T\nLET=K3\nOPENTWINBTNDLG=W\n",
              L"[V]\n%DOCS%=" + dir_.path() + L"\n[R1]\nFILE=%DOCS%\\readme.txt\n[R2]\nFILE=%DOCS%\\missing.txt\n"
              L"[K1]\n%SHOWN%=%EXITCODE%\n[K2]\n%MISSING%=%EXITCODE%\n[K3]\n%TRI%=%EXITCODE%\n");
-    EXPECT_EQ((std::vector<std::wstring>{dir_.file(L"readme.txt"), dir_.file(L"missing.txt")}), paths);
-    EXPECT_EQ(engine_.ThreadId(), dialogThread) << "the engine thread opens these dialogs itself";
+    EXPECT_EQ((std::vector<std::wstring>{dir_.file(L"readme.txt"), dir_.file(L"missing.txt")}), dialogs.paths);
+    EXPECT_EQ(engine_.ThreadId(), dialogs.dialogThread) << "the engine thread opens these dialogs itself";
     EXPECT_EQ(L"0", Var(L"SHOWN"));
     EXPECT_EQ(L"1", Var(L"MISSING"));
     EXPECT_EQ(L"2", Var(L"TRI"));

@@ -132,8 +132,10 @@ TEST_F(DllActionTest, MissingLibraryOrExportChangesNothing)
 {
     enginetest::LogCapture log;
     Set(L"EXITCODE", L"unchanged");
-    RunDll(L"kv_missing_library.dll", L"PARAMETER=DWORD,1,DWORD,2\n");
-    EXPECT_TRUE(log.Contains(StandIn(L"kv_missing_library.dll") + L" is not found."));
+    // A FILE value whose file is missing stays as written under the region rule: a plain path here.
+    const std::wstring missing = StandIn(L"kv_missing_library.dll");
+    Run(L"[MAIN]\nDLL=CALL\n[CALL]\nFILE=" + missing + L"\nFUNC=DriverFileInstaller\nPARAMETER=DWORD,1,DWORD,2\n");
+    EXPECT_TRUE(log.Contains(missing + L" is not found."));
     Set(L"LIB", StandIn(L"UnZip.dll"));
     Run(L"[MAIN]\nDLL=CALL\n[CALL]\nFILE=%LIB%\nFUNC=InstallNow\nPARAMETER=DWORD,1\n");
     EXPECT_TRUE(log.Contains(L"InstallNow's address not found."));

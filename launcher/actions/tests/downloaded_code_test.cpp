@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "action_host.h"
 #include "actions_fixture.h"
 #include "downloaded_code.h"
 #include "exec_pipe_server.h"
@@ -46,11 +47,9 @@ protected:
         Set(L"INI", ini);
         Set(L"DL_FAILED", L"0");
         Set(L"EXITCODE", L"unchanged");
-        savedHooks_ = GetDownloadFolderHooks();
     }
     void TearDown() override
     {
-        GetDownloadFolderHooks() = savedHooks_;
         SetCurrentDirectoryW(testsupport::ProgramDir().c_str());
         ActionsTest::TearDown();
     }
@@ -64,7 +63,6 @@ protected:
     bool Downloaded(const std::wstring& path) { return IsInDownloadFolder(engine_, path); }
 
     std::wstring download_;
-    DownloadFolderHooks savedHooks_;
     static testsupport::TempDir* signing_;
     static SignedFixtures program_, library_;
     static bool made_;
@@ -75,11 +73,15 @@ SignedFixtures DownloadedCodeTest::program_;
 SignedFixtures DownloadedCodeTest::library_;
 bool DownloadedCodeTest::made_ = false;
 
-std::vector<std::wstring> g_listFolders;
-std::vector<std::wstring> ListFolders(CScriptEngine&)
-{
-    return g_listFolders;
-}
+// The downloads' part of the action host: the folders of a current list.
+class ListedFolders : public DetachedActionHost {
+public:
+    explicit ListedFolders(std::vector<std::wstring> folders) : folders_(std::move(folders)) {}
+    std::vector<std::wstring> DownloadListFolders(CScriptEngine&) override { return folders_; }
+
+private:
+    std::vector<std::wstring> folders_;
+};
 
 TEST_F(DownloadedCodeTest, DownloadFoldersAreTheWorkAndItemFoldersButNeverTheMedium)
 {
@@ -97,8 +99,8 @@ TEST_F(DownloadedCodeTest, DownloadFoldersAreTheWorkAndItemFoldersButNeverTheMed
     Set(L"DL_LIST.PLIST0.DLPATH", dir_.file(L"restored\\App_DL\\App_DL.zip"));
     Set(L"WORK_DLXMLFOLDER", source);                   // the medium itself: never a download folder
     Set(L"WORK_DLAPPXML_FOLDER", source + L"\\..");     // nor a folder that holds it
-    g_listFolders = {dir_.file(L"listed\\Item_DL"), L""};
-    GetDownloadFolderHooks().listFolders = ListFolders;
+    ListedFolders listed({dir_.file(L"listed\\Item_DL"), L""});
+    ActionHostSlot::Scoped host(listed);
     const struct {
         std::wstring path;
         bool downloaded;

@@ -161,13 +161,13 @@ TEST_F(FileActionsTest, WorkFoldersAtTheEndOfTheRunTakeTheSafeForm)
     GetCurrentDirectoryW(MAX_PATH, before);
     ASSERT_TRUE(SetCurrentDirectoryW(dir_.path().c_str()));
     {
+        enginetest::TestEngineHost host;
+        host.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
         CScriptEngine engine;
-        EngineHooks hooks;
-        hooks.deleteFolder = [](const std::wstring& folder) { DoDeleteFolder(folder); };
         enginetest::RecorderWindow window;
         testsupport::WriteUtf16Ini(dir_.file(L"k.ini"), L"[KELVOR]\nSCRIPT=NONE\n");
         engine.NotifyInterfaceIdle();
-        ASSERT_TRUE(engine.Start(dir_.file(L"k.ini"), window.hwnd(), nullptr, L"", hooks));
+        ASSERT_TRUE(engine.Start(dir_.file(L"k.ini"), window.hwnd(), nullptr, L""));
         ASSERT_TRUE(window.WaitFor(0x46A, 5000));
         engine.Stop();
         engine.appDownloadFolder = L"victim";
@@ -244,7 +244,8 @@ TEST_F(FileActionsTest, FileCopyWithoutSourceCopiesNothingAndReportsZero)
 TEST_F(FileActionsTest, FileCopyFailureReportsTheShellCodeAndLogs)
 {
     enginetest::LogCapture log;
-    Run(L"[MAIN]\nFILECOPY=COPY\n[COPY]\nSOURCE=%DIR%\\missing.txt\nDESTINATION=%DIR%\\dst.txt\n");
+    // A SOURCE whose file is missing stays as written under the region rule: a plain path here.
+    Run(L"[MAIN]\nFILECOPY=COPY\n[COPY]\nSOURCE=" + dir_.file(L"missing.txt") + L"\nDESTINATION=%DIR%\\dst.txt\n");
     EXPECT_NE(Var(L"LPARAM"), L"0");
     EXPECT_FALSE(Var(L"LPARAM").empty());
     EXPECT_TRUE(log.Contains(L"FileCopy Error(" + Var(L"LPARAM") + L") From " + dir_.file(L"missing.txt")));

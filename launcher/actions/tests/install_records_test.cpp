@@ -210,14 +210,6 @@ TEST(InstallRecords, DeleteKeyWithSubKeysEnds)
 
 namespace {
 
-std::wstring ReadUtf16File(const std::wstring& path)
-{
-    const std::string bytes = testsupport::ReadBytes(path);
-    if (bytes.size() < 2)
-        return std::wstring();
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-}
-
 struct UsageLogRun {
     std::vector<std::wstring> log;
     bool result = false;
@@ -240,7 +232,7 @@ TEST(InstallRecords, ReportGoesToTheUsageLogLibrary)
         UsageLogRun run(library, L"KELVOR_R_T2405", L"<Application Name=\"KELVOR\"></Application>", folder);
         EXPECT_TRUE(run.result) << testing::PrintToString(library);
         EXPECT_TRUE(run.log.empty());
-        EXPECT_EQ(L"DruvexSetup\n<Application Name=\"KELVOR\"></Application>", ReadUtf16File(kept));
+        EXPECT_EQ(L"DruvexSetup\n<Application Name=\"KELVOR\"></Application>", testsupport::ReadUtf16(kept, true));
         DeleteFileW(kept.c_str());
     }
 }
@@ -326,7 +318,7 @@ TEST_F(SaveZorvikLog, StoresTheRecordAndReportsTheMonth)
     EXPECT_TRUE(log.Contains(L"baseRegPath is " + application_));
     EXPECT_TRUE(log.Contains(L"szFileName is " + month));
     const std::wstring kept = testsupport::JoinPath(testsupport::ProgramDir(), month + L".usagelog");
-    const std::wstring report = ReadUtf16File(kept);
+    const std::wstring report = testsupport::ReadUtf16(kept, true);
     DeleteFileW(kept.c_str());
     EXPECT_EQ(0u, report.find(L"DruvexSetup\n<Application Name=\"KELVOR\"><Install><DevID>D&lt;1&gt;</DevID>"));
     EXPECT_NE(std::wstring::npos, report.find(L"<InstalledItem>Driver &amp; Tools</InstalledItem>"));

@@ -29,7 +29,7 @@ SETCOUNTRYLIST=1
         m.WriteMessageFile(L"English", L"[STRING]\nEnglish=English\nGerman=German\nUS=United States\nCA=Canada\n"
                                        L"MX=Mexico, United Mexican States\n");
         m.WriteMessageFile(L"German", L"[STRING]\nEnglish=Englisch\nGerman=Deutsch\nUS=Vereinigte Staaten\n");
-        m.Start({}, window.hwnd());
+        m.Start(window.hwnd());
         m.engine.languageList = {L"English", L"German"};
         m.Set(L"SRC", m.medium.path());
         m.Set(L"LANG", L"English");

@@ -88,7 +88,7 @@ TEST_F(OpenActionTest, ProgramModeWithoutPipeWaitsForTheExitCode)
 {
     Run(L"[MAIN]\nOPEN=O\n[O]\nFILE=%PROG%\nOPTION=-NOURALMSG exit 9 record %DIR%\\rec.txt\nCURRENTDIR=%DIR%\n");
     EXPECT_EQ(Var(L"EXITCODE"), L"9");
-    const std::wstring record = ReadUtf16(dir_.file(L"rec.txt"));
+    const std::wstring record = testsupport::ReadUtf16(dir_.file(L"rec.txt"));
     EXPECT_NE(record.find(L"-NOURALMSG exit 9"), std::wstring::npos) << "the word is passed on";
     EXPECT_NE(record.find(L"\n" + dir_.path()), std::wstring::npos) << "started in CURRENTDIR";
 }
@@ -158,7 +158,7 @@ TEST_F(ApplActionTest, StartsQuotedInTheFolderOfTheVariableAndTakesTheExitCode)
 {
     Appl(L"OPTION=exit 5 record %DIR%\\rec.txt\nCURRENTDIR=%DIR%\n");
     EXPECT_EQ(Var(L"EXITCODE"), L"5");
-    const std::wstring record = ReadUtf16(dir_.file(L"rec.txt"));
+    const std::wstring record = testsupport::ReadUtf16(dir_.file(L"rec.txt"));
     EXPECT_EQ(record.find(L"\"" + TestProgram() + L"\" exit 5"), 0u) << record;
     EXPECT_NE(record.find(L"\n" + dir_.path()), std::wstring::npos);
 }
@@ -181,7 +181,8 @@ TEST_F(ApplActionTest, StartFailureLeavesOneAndLogs)
 {
     enginetest::LogCapture log;
     Set(L"EXITCODE", L"0");
-    Run(L"[MAIN]\nAPPL=A\n[A]\nFILE=%DIR%\\missing.exe\n");
+    // A FILE value whose file is missing stays as written under the region rule: a plain path here.
+    Run(L"[MAIN]\nAPPL=A\n[A]\nFILE=" + dir_.file(L"missing.exe") + L"\n");
     EXPECT_EQ(Var(L"EXITCODE"), L"1");
     EXPECT_TRUE(log.Contains(L"DoAppl '\"" + dir_.file(L"missing.exe") + L"\"' is can't open."));
 }
@@ -223,12 +224,12 @@ protected:
     {
         StartScript(L"[B]\nAPPL=A\nEND=END\n[A]\nFILE=" + TestProgram() + L"\n" + applKeys);
     }
-    void StartScript(const std::wstring& sections, EngineHooks hooks = {})
+    void StartScript(const std::wstring& sections)
     {
         const std::wstring ini = dir_.file(L"Kelvor4.ini");
         testsupport::WriteUtf16Ini(ini, L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP\n[P]\nBEGIN=B\n" + sections);
         engine_.NotifyInterfaceIdle();
-        ASSERT_TRUE(engine_.Start(ini, window_.hwnd(), GetModuleHandleW(nullptr), L"", std::move(hooks)));
+        ASSERT_TRUE(engine_.Start(ini, window_.hwnd(), GetModuleHandleW(nullptr), L""));
     }
     // The requests of the APPL line: the engine's own window requests before it are left out.
     std::vector<std::pair<UINT, WPARAM>> Requests(size_t count) const
@@ -292,44 +293,32 @@ TEST_F(ApplWindowTest, StoppingTheEngineEndsTheWaitForTheProgram)
     EXPECT_FALSE(engine_.ThreadRunning());
 }
 
-// FILE values go through the launcher's language and region rule: with their REGION values for
-// FILECOPY, OPEN and DLL, with an empty list for APPL.
+// FILE values go through the launcher's language and region rule: with the first of their REGION
+// values for FILECOPY and DLL, and without regions for APPL (its REGION key is not read). Each
+// region section of the script file serves English, the run's language, and names the region in
+// the path.
 TEST_F(ApplWindowTest, FilesAreChosenByTheRegionRule)
 {
-    struct Seen {
-        std::wstring scriptFile;
-        std::wstring file;
-        std::vector<std::wstring> regions;
-    };
-    auto seen = std::make_shared<std::vector<Seen>>();
-    EngineHooks hooks;
-    const std::wstring folder = dir_.path();
-    hooks.resolveRegionFile = [seen, folder](CScriptEngine&, const std::wstring& scriptFile, const std::wstring& file,
-                                             const std::vector<std::wstring>& regions) {
-        seen->push_back({scriptFile, file, regions});
-        if (file == L"program")
-            return TestProgram();
-        if (file == L"library")
-            return StandIn(L"kv_driver_cdecl.dll");
-        return folder + L"\\" + file + L"_" + (regions.empty() ? L"" : regions.front()) + L".txt";
-    };
     WriteText(dir_.file(L"readme_JP.txt"), "jp");
-    StartScript(L"[B]\nFILECOPY=C\nAPPL=A\nDLL=D\nEND=END\n"
-                L"[C]\nSOURCE=readme\nREGION=JP,US\nDESTINATION=" + dir_.file(L"copy.txt") + L"\n"
-                L"[A]\nFILE=program\nOPTION=exit 6\n"
-                L"[D]\nFILE=library\nREGION=EU\nPARAMETER=DWORD,10\n",
-                std::move(hooks));
+    WriteText(dir_.file(L"readme_US.txt"), "us");
+    ASSERT_TRUE(CopyFileW(StandIn(L"kv_driver_cdecl.dll").c_str(), dir_.file(L"library_EU.dll").c_str(), FALSE));
+    KV4VARMACRO& vars = engine_.Variables();
+    vars.SetString(L"LANG", L"English");
+    vars.SetString(L"DIR", dir_.path());
+    vars.SetString(L"PROGRAM", TestProgram());
+    StartScript(L"[B]\nFILECOPY=C\nLET=AFTER_COPY\nAPPL=A\nLET=AFTER_APPL\nDLL=D\nEND=END\n"
+                L"[C]\nSOURCE=%DIR%\\readme_%REGION%.txt\nREGION=JP,US\nDESTINATION=" + dir_.file(L"copy.txt") + L"\n"
+                L"[A]\nFILE=%PROGRAM%\nREGION=EU\nOPTION=exit 6\n"
+                L"[D]\nFILE=%DIR%\\library_%REGION%.dll\nREGION=EU\nPARAMETER=DWORD,10\n"
+                L"[AFTER_COPY]\n%COPY_REGION%=%REGION%\n[AFTER_APPL]\n%APPL_REGION%=%REGION%\n%APPL_EXIT%=%EXITCODE%\n"
+                L"[JP]\nLANGUAGE=English\n[US]\nLANGUAGE=English\n[EU]\nLANGUAGE=English\n");
     ASSERT_TRUE(window_.WaitFor(WM_SCRIPT_END, 20000));
-    ASSERT_EQ(seen->size(), 3u);
-    EXPECT_EQ((*seen)[0].file, L"readme");
-    EXPECT_EQ((*seen)[0].regions, (std::vector<std::wstring>{L"JP", L"US"}));
-    EXPECT_EQ((*seen)[1].file, L"program");
-    EXPECT_TRUE((*seen)[1].regions.empty());
-    EXPECT_EQ((*seen)[2].regions, std::vector<std::wstring>{L"EU"});
-    for (const Seen& one : *seen)
-        EXPECT_EQ(dir_.file(L"Kelvor4.ini"), one.scriptFile) << one.file << ": the FILE value's own script file";
-    EXPECT_EQ(testsupport::ReadBytes(dir_.file(L"copy.txt")), "jp");
-    EXPECT_EQ(engine_.Variables().GetString(L"EXITCODE"), L"9") << "the DLL ran last: 10 - 1";
+    EXPECT_EQ(testsupport::ReadBytes(dir_.file(L"copy.txt")), "jp") << "the first region of the list";
+    EXPECT_EQ(vars.GetString(L"COPY_REGION"), L"JP");
+    EXPECT_EQ(vars.GetString(L"APPL_REGION"), L"") << "APPL resolves its file without regions";
+    EXPECT_EQ(vars.GetString(L"APPL_EXIT"), L"6");
+    EXPECT_EQ(vars.GetString(L"REGION"), L"EU");
+    EXPECT_EQ(vars.GetString(L"EXITCODE"), L"9") << "the DLL of the region ran last: 10 - 1";
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ CONFIRMPROXY_INFO=1
 )");
         m.WriteMessageFile(L"English", std::wstring(L"[STRING]\nKVM1021=The web list needs a proxy login.\n") +
                                            L"KVM2474=The download needs a proxy login.\nKVM2585=" + kCaption + L"\n");
-        m.Start({}, owner.hwnd());
+        m.Start(owner.hwnd());
         m.Set(L"MESSAGE", m.medium.file(L"res\\message\\English\\message.ini"));
         m.Set(L"PROXY_XML", L"1");
     }

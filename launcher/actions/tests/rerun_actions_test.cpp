@@ -93,12 +93,7 @@ protected:
                   save);
     }
     std::wstring File() const { return dir_.file(L"work\\check\\DCDCheck.ini"); }
-    std::wstring FileText() const
-    {
-        const std::string bytes = testsupport::ReadBytes(File());
-        return bytes.size() < 2 ? std::wstring()
-                                : std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-    }
+    std::wstring FileText() const { return testsupport::ReadUtf16(File()); }
     std::vector<std::wstring> paths_;
 };
 
@@ -107,22 +102,24 @@ protected:
 struct Resumed {
     testsupport::TempDir dir{L"kvresumed"};
     enginetest::RecorderWindow window;
+    enginetest::TestEngineHost host;
     CScriptEngine engine;
     explicit Resumed(const std::wstring& rerun)
     {
         resume::SavedRerun record;
         const bool recorded = resume::ReadRecord(resume::RecordRoot(), RecordOf(rerun), record);
-        EngineHooks hooks;
         if (recorded) {
-            hooks.acceptRerunVariable = [record](const std::wstring& n, const std::wstring& v) { return record.Holds(n, v); };
-            hooks.acceptRerunStart = [record](const std::wstring& p) { return record.BeginsWith(p); };
+            host.acceptRerunVariable = [record](const std::wstring& n, const std::wstring& v) {
+                return record.Holds(n, v);
+            };
+            host.acceptRerunStart = [record](const std::wstring& p) { return record.BeginsWith(p); };
         }
         const std::wstring ini = dir.file(L"Kelvor4.ini");
         testsupport::WriteUtf16Ini(ini, std::wstring(kProcedures) +
                                             L"[P1]\nINITIALIZE=R1\n[P2]\nINITIALIZE=R2\n[R1]\nLET=L1\nEND=END\n"
                                             L"[R2]\nLET=L2\nEND=END\n[L1]\n%REACHED%=P1\n[L2]\n%REACHED%=P2\n");
         engine.NotifyInterfaceIdle();
-        EXPECT_TRUE(engine.Start(ini, window.hwnd(), GetModuleHandleW(nullptr), rerun, hooks));
+        EXPECT_TRUE(engine.Start(ini, window.hwnd(), GetModuleHandleW(nullptr), rerun));
         EXPECT_TRUE(window.WaitFor(WM_SCRIPT_END, 20000));
     }
     bool Defined(const wchar_t* name) { return engine.Variables().IsDefined(name); }

@@ -21,12 +21,12 @@ void ScriptWindowTest::RunLines(const std::wstring& lines, const std::wstring& s
     RunScript(L"[KELVOR]\nSCRIPT=MAIN\n" + kelvor + L"[MAIN]\nP\n[P]\nBEGIN=B\n[B]\n" + lines + L"END=END\n" + sections);
 }
 
-void ScriptWindowTest::RunScript(const std::wstring& text, const std::wstring& rerunPath, EngineHooks hooks)
+void ScriptWindowTest::RunScript(const std::wstring& text, const std::wstring& rerunPath)
 {
     const std::wstring ini = dir_.file(L"Kelvor4.ini");
     testsupport::WriteUtf16Ini(ini, text);
     engine_.NotifyInterfaceIdle();
-    ASSERT_TRUE(engine_.Start(ini, window_.hwnd(), GetModuleHandleW(nullptr), rerunPath, std::move(hooks)));
+    ASSERT_TRUE(engine_.Start(ini, window_.hwnd(), GetModuleHandleW(nullptr), rerunPath));
     ASSERT_TRUE(window_.WaitFor(WM_SCRIPT_END, 20000));
 }
 

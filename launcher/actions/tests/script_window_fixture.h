@@ -23,12 +23,13 @@ protected:
     // given) and waits for the end of the run.
     void RunLines(const std::wstring& lines, const std::wstring& sections = L"", const std::wstring& kelvor = L"");
     // Runs a whole launcher INI.
-    void RunScript(const std::wstring& ini, const std::wstring& rerunPath = L"", EngineHooks hooks = {});
+    void RunScript(const std::wstring& ini, const std::wstring& rerunPath = L"");
     std::vector<enginetest::RecordedMessage> Sent(UINT message) const;
     std::wstring Var(const wchar_t* name) { return engine_.Variables().GetString(name); }
 
     testsupport::TempDir dir_;
     enginetest::RecorderWindow window_;
+    enginetest::TestEngineHost host_;
     CScriptEngine engine_;
 };
 

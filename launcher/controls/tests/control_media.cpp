@@ -85,11 +85,6 @@ void WriteControlMedia(const std::wstring& medium)
                                L"[ANIMATION]\nFILE=FRAMES\nINTERVAL=200\n[FRAMES]\nf1.bmp\n;f2.bmp\nf2.bmp\nF3.BMP\n");
 }
 
-std::wstring OneScreenIni(const std::wstring& procedureKeys, const std::wstring& sections)
-{
-    return L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nONLY=\n[ONLY]\nSCREEN=%SRC%\\screen.ini\n" + procedureKeys + sections;
-}
-
 std::wstring OneScreen(const std::wstring& caption, const std::wstring& controls, const std::wstring& sections)
 {
     return L"[SCREEN]\nCAPTION=" + caption +

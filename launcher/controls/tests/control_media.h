@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.h"
+
 namespace controlstest {
 
 constexpr COLORREF kStripeLeft = RGB(250, 0, 0);     // columns 0-4 of STRIPES.BMP (10 by 10)
@@ -29,9 +31,8 @@ bool WriteIcon(const std::wstring& path, const std::vector<std::pair<int, COLORR
 // (section FRAMES, INTERVAL 200, one comment line).
 void WriteControlMedia(const std::wstring& medium);
 
-// A launcher INI whose one procedure shows %SRC%\screen.ini; procedureKeys (events, INITIALIZE)
-// go into that procedure's section, sections after it.
-std::wstring OneScreenIni(const std::wstring& procedureKeys = L"", const std::wstring& sections = L"");
+// The launcher INI of one screen (%SRC%\screen.ini), as every test medium writes it.
+using testsupport::OneScreenIni;
 // A screen file on the test background with one pane over the whole window whose CONTROL list is
 // controls; sections holds the controls' sections.
 std::wstring OneScreen(const std::wstring& caption, const std::wstring& controls, const std::wstring& sections);

@@ -19,8 +19,6 @@
 
 namespace downloadtest {
 
-using testsupport::WebFixture;
-
 struct ItemPlan {
     std::wstring url;
     const wchar_t* name;
@@ -67,15 +65,8 @@ inline BOOL NeverConnected(DWORD*)
     return FALSE;
 }
 
-class DownloadEngineTest : public ::testing::Test {
+class DownloadEngineTest : public testsupport::WebFixtureSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() { web_ = new WebFixture(); }
-    static void TearDownTestSuite()
-    {
-        delete web_;
-        web_ = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(web_->ok());
@@ -144,7 +135,6 @@ protected:
         return names;
     }
 
-    inline static WebFixture* web_ = nullptr;
     CScriptEngine engine_;
     testsupport::TempDir dir_{L"kvdl"};
     std::wstring trace_ = dir_.file(L"velfetch-trace.txt");

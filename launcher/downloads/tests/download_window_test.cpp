@@ -103,7 +103,7 @@ class DownloadWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell::SetControlHost(&host_);
+        shell::ControlHostSlot::Install(&host_);
         host_.images_.Create();
         ASSERT_TRUE(testsupport::WriteBmp(dir_.file(L"PROGRESS_BG.BMP"), kWidth, kHeight,
                                           [](int, int) { return RGB(224, 232, 240); }));
@@ -123,7 +123,7 @@ protected:
     {
         ui_.reset();
         ReplaceCurrentDownloadList(engine_, nullptr);
-        shell::SetControlHost(nullptr);
+        shell::ControlHostSlot::Install(nullptr);
     }
     void Set(const wchar_t* name, const std::wstring& value) { engine_.Variables().SetString(name, value); }
 

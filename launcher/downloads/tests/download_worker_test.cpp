@@ -24,21 +24,17 @@ using downloadtest::g_noProgressLimit;
 using downloadtest::g_pollPeriod;
 using downloadtest::TestWaitLength;
 
-
-using testsupport::WebFixture;
-
-class DownloadWorkerTest : public ::testing::Test {
+class DownloadWorkerTest : public testsupport::WebFixtureSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() { web_ = new WebFixture(); }
-    static void TearDownTestSuite()
-    {
-        delete web_;
-        web_ = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(web_->ok());
-        savedLogin_ = GetProxyLoginRoutines();
+        // No stored login and no user to ask, unless a test answers for them.
+        login_->load = [](wchar_t* user, wchar_t* password) {
+            user[0] = L'\0';
+            password[0] = L'\0';
+        };
+        login_->prompt = [](wchar_t*, wchar_t*) { return false; };
         machine_->sleep = [](DWORD) {};
         machine_->waitLength = TestWaitLength;
         g_pollPeriod = 2000;
@@ -51,7 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        GetProxyLoginRoutines() = savedLogin_;
         ReleaseDownloadList(list_);
     }
 
@@ -79,16 +74,13 @@ protected:
         return count;
     }
 
-    static WebFixture* web_;
     CScriptEngine engine_;
     testsupport::TempDir dir_{L"kvwork"};
     std::wstring ini_ = dir_.file(L"Kelvor4.ini");
     DownloadList* list_ = nullptr;
     MachineSeam::Override machine_;
-    ProxyLoginRoutines savedLogin_{};
+    ProxyLoginSeam::Override login_;
 };
-
-WebFixture* DownloadWorkerTest::web_ = nullptr;
 
 TEST_F(DownloadWorkerTest, AFinishedListIsWrittenIntoVariables)
 {
@@ -276,11 +268,11 @@ std::wstring LatestDocumentProxyTest::password_;
 TEST_F(LatestDocumentProxyTest, UpToThreePromptsAfterTheProxysAnswer)
 {
     ASSERT_TRUE(web_->Put(L"latest/cd.xml", "<CDConst/>"));
-    GetProxyLoginRoutines().load = [](wchar_t* user, wchar_t* password) {
+    login_->load = [](wchar_t* user, wchar_t* password) {
         user[0] = L'\0';
         password[0] = L'\0';
     };
-    GetProxyLoginRoutines().prompt = [](wchar_t* user, wchar_t* password) {
+    login_->prompt = [](wchar_t* user, wchar_t* password) {
         ++prompts_;
         wcscpy(user, user_.c_str());
         wcscpy(password, prompts_ == goodAt_ ? password_.c_str() : L"wrong");
@@ -300,7 +292,7 @@ TEST_F(LatestDocumentProxyTest, UpToThreePromptsAfterTheProxysAnswer)
         EXPECT_EQ(c.prompts, prompts_);
         EXPECT_EQ(c.result ? kDownloadOk : kDownloadProxyLogin, list_->items[0]->result);
     }
-    GetProxyLoginRoutines().prompt = [](wchar_t*, wchar_t*) {
+    login_->prompt = [](wchar_t*, wchar_t*) {
         ++prompts_;
         return false;  // the user refuses
     };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actions_fixture.h"
-#include "download_records.h"
+#include "download_list.h"
 #include "download_results.h"
 #include "ini_cache.h"
 #include "signed_fixtures.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "actions_fixture.h"
-#include "download_records.h"
+#include "download_list.h"
 #include "unzip_package.h"
 #include "zip_writer.h"
 

@@ -151,11 +151,27 @@ TEST_F(ConditionTest, LogTexts)
               text.find(L"[" + script_ + L",C] IFINVARIDSTRLEN is INVALID operator or missing parameter.\n"));
 }
 
-TEST_F(ConditionTest, ExistFileWithoutResolverIsFalseAndLogged)
+// IFEXISTFILE names a section whose FILE, with its REGION values, goes through the launcher's
+// language and region rule before the file is looked for.
+TEST_F(ConditionTest, ExistFileFollowsTheLanguageAndRegionRule)
 {
-    LogCapture log;
-    EXPECT_FALSE(Eval(L"IFEXISTFILE=P\n"));
-    EXPECT_TRUE(log.Contains(L"IFEXISTFILE [P]"));
+    engine_.Variables().SetString(L"LANG", L"English");
+    testsupport::WriteUtf16Ini(dir_.file(L"English.txt"), L"x");
+    testsupport::WriteUtf16Ini(dir_.file(L"JP.txt"), L"x");
+    const std::wstring sections =
+        L"[PLAIN]\nFILE=%DIR%\\exists.txt\n[ABSENT]\nFILE=%DIR%\\absent.txt\n"
+        L"[BY_LANGUAGE]\nFILE=%DIR%\\%INSTLANG%.txt\n"
+        L"[BY_REGION]\nFILE=%DIR%\\%REGION%.txt\nREGION=JP\n"
+        L"[UNSERVED_REGION]\nFILE=%DIR%\\%REGION%.txt\nREGION=EU\n"
+        L"[JP]\nLANGUAGE=English\n[EU]\nLANGUAGE=German\n";
+    const struct {
+        const wchar_t* section;
+        bool exists;
+    } cases[] = {
+        {L"PLAIN", true}, {L"ABSENT", false}, {L"BY_LANGUAGE", true}, {L"BY_REGION", true}, {L"UNSERVED_REGION", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.exists, Eval(L"IFEXISTFILE=" + std::wstring(c.section) + L"\n" + sections)) << c.section;
 }
 
 TEST_F(ConditionTest, ScreenConditionReadsTheScreenFile)

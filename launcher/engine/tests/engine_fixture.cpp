@@ -21,8 +21,7 @@ std::wstring ReadLogFile()
     const std::wstring path = GetDebugLogPath();
     if (path.empty())
         return std::wstring();
-    const std::string bytes = testsupport::ReadBytes(path);
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    return testsupport::ReadUtf16(path);
 }
 
 void EnsureLogOn()
@@ -194,6 +193,34 @@ std::vector<std::wstring> RecorderWindow::Screens() const
         if (m.message == WM_SCRIPT_SCREEN && !m.texts.empty())
             screens.push_back(m.texts.front());
     return screens;
+}
+
+void TestEngineHost::InitVariables(CScriptEngine& engine)
+{
+    if (initVariables)
+        initVariables(engine);
+}
+
+void TestEngineHost::SetScreenVariables(CScriptEngine& engine)
+{
+    if (setScreenVariables)
+        setScreenVariables(engine);
+}
+
+void TestEngineHost::DeleteFolder(const std::wstring& folder)
+{
+    if (deleteFolder)
+        deleteFolder(folder);
+}
+
+bool TestEngineHost::AcceptRerunVariable(const std::wstring& name, const std::wstring& value)
+{
+    return !acceptRerunVariable || acceptRerunVariable(name, value);
+}
+
+bool TestEngineHost::AcceptRerunStart(const std::wstring& procedure)
+{
+    return !acceptRerunStart || acceptRerunStart(procedure);
 }
 
 }  // namespace enginetest

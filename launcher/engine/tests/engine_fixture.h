@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine_host.h"
 #include "test_support.h"
 
 namespace enginetest {
@@ -66,6 +67,29 @@ private:
     std::vector<RecordedMessage> messages_;
     std::map<UINT, LRESULT> answers_;
     std::function<void(const RecordedMessage&)> hook_;
+};
+
+// An engine host of a test, installed for its life: each answer is a function the test may set,
+// and what it leaves unset answers as the detached host does. A fixture declares it before its
+// engine, so that the engine's destructor still finds it.
+class TestEngineHost : public DetachedEngineHost {
+public:
+    TestEngineHost() : installed_(*this) {}
+
+    std::function<void(CScriptEngine&)> initVariables;
+    std::function<void(CScriptEngine&)> setScreenVariables;
+    std::function<void(const std::wstring& folder)> deleteFolder;
+    std::function<bool(const std::wstring& name, const std::wstring& value)> acceptRerunVariable;
+    std::function<bool(const std::wstring& procedure)> acceptRerunStart;
+
+    void InitVariables(CScriptEngine& engine) override;
+    void SetScreenVariables(CScriptEngine& engine) override;
+    void DeleteFolder(const std::wstring& folder) override;
+    bool AcceptRerunVariable(const std::wstring& name, const std::wstring& value) override;
+    bool AcceptRerunStart(const std::wstring& procedure) override;
+
+private:
+    EngineHostSlot::Scoped installed_;
 };
 
 }  // namespace enginetest

@@ -10,6 +10,7 @@
 
 using enginetest::LogCapture;
 using enginetest::RecorderWindow;
+using enginetest::TestEngineHost;
 
 namespace {
 
@@ -19,11 +20,11 @@ class EngineRunTest : public ::testing::Test {
 protected:
     void SetUp() override { ini_ = dir_.file(L"Kelvor4.ini"); }
     void TearDown() override { engine_.Stop(); }
-    void Start(const std::wstring& script, const std::wstring& rerun = L"", EngineHooks hooks = {})
+    void Start(const std::wstring& script, const std::wstring& rerun = L"")
     {
         testsupport::WriteUtf16Ini(ini_, script);
         engine_.NotifyInterfaceIdle();
-        ASSERT_TRUE(engine_.Start(ini_, window_.hwnd(), GetModuleHandleW(nullptr), rerun, std::move(hooks)));
+        ASSERT_TRUE(engine_.Start(ini_, window_.hwnd(), GetModuleHandleW(nullptr), rerun));
     }
     bool WaitForScreens(size_t count) { return window_.WaitFor(WM_SCRIPT_SCREEN, kWait, count); }
     WPARAM EndCode()
@@ -37,6 +38,7 @@ protected:
     testsupport::TempDir dir_;
     std::wstring ini_;
     RecorderWindow window_;
+    TestEngineHost host_;
     CScriptEngine engine_;
 };
 
@@ -60,9 +62,8 @@ const wchar_t kThreeProcedures[] =
 
 TEST_F(EngineRunTest, ThreeProceduresWalkedByEvents)
 {
-    Start(kThreeProcedures, L"", EngineHooks{[this](CScriptEngine& e) {
-        e.Variables().SetString(L"SCREENDIR", dir_.path());
-    }});
+    host_.initVariables = [this](CScriptEngine& e) { e.Variables().SetString(L"SCREENDIR", dir_.path()); };
+    Start(kThreeProcedures);
     ASSERT_TRUE(WaitForScreens(1));
     EXPECT_TRUE(engine_.PostScriptEvent(L"UNKNOWN_EVENT", L"7"));  // ignored, but LPARAM is set
     EXPECT_TRUE(engine_.PostScriptEvent(L"CLICK", L"0"));          // stays: LPARAM is not 1
@@ -180,14 +181,12 @@ TEST_F(EngineRunTest, ResumeLoadsTheRerunFile)
     const std::wstring rerun = dir_.file(L"rerun.ini");
     testsupport::WriteUtf16Ini(rerun, L"[BEGIN]\nRERUN=P2\n[VARIABLE]\nSAVED=\"D:\\B\"\nSCREENWIDTH=\"1\"\n");
     int screenCalls = 0;
-    EngineHooks hooks;
-    hooks.initVariables = [](CScriptEngine& e) { e.Variables().SetString(L"FRESH", L"1"); };
-    hooks.setScreenVariables = [&screenCalls](CScriptEngine& e) {
+    host_.initVariables = [](CScriptEngine& e) { e.Variables().SetString(L"FRESH", L"1"); };
+    host_.setScreenVariables = [&screenCalls](CScriptEngine& e) {
         ++screenCalls;
         e.Variables().SetString(L"SCREENWIDTH", L"1024");
     };
-    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\nP2\n[P1]\nINITIALIZE=I\n[P2]\nINITIALIZE=I\n[I]\nEND=END\n", rerun,
-          hooks);
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\nP2\n[P1]\nINITIALIZE=I\n[P2]\nINITIALIZE=I\n[I]\nEND=END\n", rerun);
     EndCode();
     engine_.Stop();
     KV4VARMACRO& vars = engine_.Variables();
@@ -201,9 +200,8 @@ TEST_F(EngineRunTest, ResumeLoadsTheRerunFile)
 
 TEST_F(EngineRunTest, ResumeWithoutRerunFileKeepsTheVariables)
 {
-    EngineHooks hooks;
-    hooks.initVariables = [](CScriptEngine& e) { e.Variables().SetString(L"FRESH", L"1"); };
-    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\n[P1]\nINITIALIZE=I\n[I]\nEND=END\n", dir_.file(L"missing.ini"), hooks);
+    host_.initVariables = [](CScriptEngine& e) { e.Variables().SetString(L"FRESH", L"1"); };
+    Start(L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nP1\n[P1]\nINITIALIZE=I\n[I]\nEND=END\n", dir_.file(L"missing.ini"));
     EndCode();
     engine_.Stop();
     EXPECT_EQ(L"1", engine_.Variables().GetString(L"FRESH"));
@@ -315,15 +313,15 @@ TEST(EngineLifetime, WorkFoldersAreDeletedUnlessAnEmergencyRebootKeepsThem)
     for (const wchar_t* emergency : {L"0", L"1"}) {
         std::vector<std::wstring> deleted;
         {
+            enginetest::TestEngineHost host;
+            host.deleteFolder = [&deleted](const std::wstring& folder) { deleted.push_back(folder); };
             CScriptEngine engine;
-            EngineHooks hooks;
-            hooks.deleteFolder = [&deleted](const std::wstring& folder) { deleted.push_back(folder); };
-            // the hooks arrive with Start; a start with no thread work is enough
+            // a start with no thread work is enough
             enginetest::RecorderWindow window;
             testsupport::TempDir dir;
             testsupport::WriteUtf16Ini(dir.file(L"k.ini"), L"[KELVOR]\nSCRIPT=NONE\n");
             engine.NotifyInterfaceIdle();
-            ASSERT_TRUE(engine.Start(dir.file(L"k.ini"), window.hwnd(), nullptr, L"", hooks));
+            ASSERT_TRUE(engine.Start(dir.file(L"k.ini"), window.hwnd(), nullptr, L""));
             ASSERT_TRUE(window.WaitFor(WM_SCRIPT_END, kWait));
             engine.Stop();
             engine.appDownloadFolder = L"C:\\work\\app";

@@ -40,9 +40,9 @@ void MediumEngine::WriteMessageFile(const std::wstring& language, const std::wst
 
 // The engine runs its (empty) script to the end: a stopped engine would refuse every action.
 // Messages are pumped meanwhile, since the main window may belong to this thread.
-void MediumEngine::Start(EngineHooks hooks, HWND mainWindow)
+void MediumEngine::Start(HWND mainWindow)
 {
-    ASSERT_TRUE(engine.Start(ini, mainWindow, nullptr, L"", std::move(hooks)));
+    ASSERT_TRUE(engine.Start(ini, mainWindow, nullptr, L""));
     engine.NotifyInterfaceIdle();
     const DWORD start = GetTickCount();
     while (!engine.WaitForThreadEnd(0) && GetTickCount() - start < kScriptEndMs) {

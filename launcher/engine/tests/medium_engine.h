@@ -26,8 +26,8 @@ public:
     // Writes res\message\<language>\message.ini.
     void WriteMessageFile(const std::wstring& language, const std::wstring& text);
     // Starts the engine and lets it run its script to the end, so that it holds the INI path and
-    // the main window (and has run the hooks' start-up) while the test runs actions itself.
-    void Start(EngineHooks hooks = {}, HWND mainWindow = nullptr);
+    // the main window (and has run the host's start-up) while the test runs actions itself.
+    void Start(HWND mainWindow = nullptr);
     // Runs one action section of the launcher INI through the dispatcher.
     std::wstring Run(const std::wstring& section);
 
@@ -37,6 +37,7 @@ public:
 
     testsupport::TempDir medium;
     std::wstring ini;
+    enginetest::TestEngineHost host;
     CScriptEngine engine;
 };
 

@@ -78,8 +78,7 @@ TEST(Variables, DoubleQuotedValueIsWrittenBetweenSingleQuotes)
     KV4VARMACRO store;
     store.SetString(L"Q", L"say \"hi\"");
     ASSERT_TRUE(store.SaveSection(L"VARIABLE", file));
-    const std::string bytes = testsupport::ReadBytes(file);
-    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    const std::wstring text = testsupport::ReadUtf16(file);
     EXPECT_EQ(wchar_t(0xFEFF), text[0]);  // the loader reads UTF-16 only
     EXPECT_NE(std::wstring::npos, text.find(L"Q='say \"hi\"'")) << text;
 }
@@ -95,7 +94,7 @@ TEST(Variables, SecretsNeverReachTheRerunFile)
     store.MarkSecret(L"decrypted");
     ASSERT_TRUE(store.SaveSection(L"VARIABLE", file));
     const std::string bytes = testsupport::ReadBytes(file);
-    std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    const std::wstring wide = testsupport::ReadUtf16(file);
     for (const char* secret : {"proxy-secret", "decrypted-secret"}) {
         EXPECT_EQ(std::string::npos, bytes.find(secret));
         EXPECT_EQ(std::wstring::npos, wide.find(std::wstring(secret, secret + strlen(secret))));

@@ -10,7 +10,9 @@
 #include "com_apartment.h"
 #include "com_ptr.h"
 #include "install_items.h"
+#include "item_host.h"
 #include "item_list.h"
+#include "machine_table.h"
 #include "manage_doc.h"
 #include "script_engine.h"
 #include "test_support.h"
@@ -52,35 +54,30 @@ std::string ManageDocument(const std::string& url, const std::string& size, cons
            "</capacity></download></download_set></record></record_set></manage_inf>";
 }
 
-void WriteUtf16(const std::wstring& path, const std::wstring& text)
-{
-    std::wstring data = L"\xFEFF";
-    for (wchar_t c : text)
-        data += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
-    testsupport::WriteBytes(path, data.data(), data.size() * sizeof(wchar_t));
-}
-
-// Manage documents by item name, served by the fetch hook from the test folder.
+// Manage documents by item name, served by the test's item host from the test folder.
 std::map<std::wstring, std::string> g_documents;
 std::vector<std::wstring> g_fetched;
 std::wstring g_folder;
 bool g_connected = true;
 
-bool FetchFromTable(CScriptEngine& engine, const wchar_t* appId, const wchar_t* url)
-{
-    g_fetched.push_back(std::wstring(appId) + L"=" + url);
-    auto it = g_documents.find(appId);
-    if (it == g_documents.end())
-        return false;
-    const std::wstring path = g_folder + L"\\" + appId + L".xml";
-    testsupport::WriteBytes(path, it->second.data(), it->second.size());
-    engine.Variables().SetString(std::wstring(appId) + L".XMLURL", path);
-    return true;
-}
+class DocumentTable : public ItemHost {
+public:
+    bool FetchManageDocument(CScriptEngine& engine, const wchar_t* appId, const wchar_t* url) override
+    {
+        g_fetched.push_back(std::wstring(appId) + L"=" + url);
+        auto it = g_documents.find(appId);
+        if (it == g_documents.end())
+            return false;
+        const std::wstring path = g_folder + L"\\" + appId + L".xml";
+        testsupport::WriteBytes(path, it->second.data(), it->second.size());
+        engine.Variables().SetString(std::wstring(appId) + L".XMLURL", path);
+        return true;
+    }
+};
 
-bool Connected()
+BOOL Connected(DWORD*)
 {
-    return g_connected;
+    return g_connected ? TRUE : FALSE;
 }
 
 class ItemListTest : public ::testing::Test {
@@ -88,8 +85,7 @@ protected:
     void SetUp() override
     {
         ResetInstallItems();
-        savedHooks_ = GetItemListHooks();
-        GetItemListHooks() = {FetchFromTable, Connected};
+        machine_->internetGetConnectedState = Connected;
         g_documents.clear();
         g_fetched.clear();
         g_folder = dir_.path();
@@ -102,12 +98,11 @@ protected:
         Set(L"ARCHITECTURE", L"x86");
         Set(L"DEVICEID", L"XR-100");
         Set(L"ZKSLANG", L"EN");
-        WriteUtf16(script_, L"[PrinterDriver]\nSELECT=1\nSIZE=999\nTEXT=%OS% driver\n; a comment=x\n"
+        testsupport::WriteUtf16Ini(script_, L"[PrinterDriver]\nSELECT=1\nSIZE=999\nTEXT=%OS% driver\n; a comment=x\n"
                             L"[PhotoPrint]\nSELECT=0\n[ITEMS]\nPrinterDriver=1\nPhotoPrint=1\nNotThere=1\n");
     }
     void TearDown() override
     {
-        GetItemListHooks() = savedHooks_;
         FreeProductInfo(GetProductHolder());
         FreeManageHolder();
         ResetInstallItems();
@@ -132,7 +127,9 @@ protected:
     testsupport::TempDir dir_{L"kvitems"};
     std::wstring script_ = dir_.file(L"main.ini");
     CScriptEngine engine_;
-    ItemListHooks savedHooks_{};
+    DocumentTable documents_;
+    ItemHostSlot::Scoped host_{documents_};
+    MachineSeam::Override machine_;
 };
 
 const std::string kDriver = "<need_memory>0x40</need_memory><size>120</size><app_manage_url>http://w/pdrv.xml</app_manage_url>";

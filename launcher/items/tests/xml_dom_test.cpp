@@ -87,11 +87,10 @@ TEST_F(XmlLoadTest, ExternalEntitiesAreNotResolved)
 {
     for (const std::vector<const wchar_t*>& progIds :
          {std::vector<const wchar_t*>{L"Msxml2.DOMDocument.6.0"}, std::vector<const wchar_t*>{L"Msxml2.DOMDocument.3.0"}}) {
-        const std::vector<const wchar_t*> saved = XmlParserProgIds();
-        XmlParserProgIds() = progIds;
+        XmlParserSeam::Override parsers;
+        parsers->progIds = progIds;
         CXmlDom dom;
         const DWORD loaded = dom.Load(FixturePath(L"external_entity.xml").c_str());
-        XmlParserProgIds() = saved;
         if (loaded != kXmlOk)
             continue;
         XmlNode root;
@@ -131,8 +130,8 @@ TEST_F(XmlLoadTest, RefusesPathThatDoesNotFitAfterParsing)
 
 TEST_F(XmlLoadTest, ReportsMissingParserAndFallsBackToOlderParser)
 {
-    std::vector<const wchar_t*>& progIds = XmlParserProgIds();
-    const std::vector<const wchar_t*> saved = progIds;
+    XmlParserSeam::Override parsers;
+    std::vector<const wchar_t*>& progIds = parsers->progIds;
     const std::wstring path = FixturePath(L"query.xml");
 
     progIds = {L"Brivane.NoSuchParser.1"};
@@ -143,7 +142,6 @@ TEST_F(XmlLoadTest, ReportsMissingParserAndFallsBackToOlderParser)
     progIds = {L"Brivane.NoSuchParser.1", L"Msxml2.DOMDocument.3.0"};
     CXmlDom older;
     EXPECT_EQ(kXmlOk, older.Load(path.c_str()));
-    progIds = saved;
 }
 
 TEST_F(XmlLoadTest, QueriesWithoutDocumentReportNotLoaded)

@@ -174,13 +174,12 @@ void ScriptRun::Start(const std::wstring& script, std::function<void(CScriptEngi
 {
     testsupport::WriteUtf16Ini(ini_, script);
     engine_.NotifyInterfaceIdle();
-    EngineHooks hooks;
-    hooks.initVariables = [this, before](CScriptEngine& engine) {
+    host_.initVariables = [this, before](CScriptEngine& engine) {
         engine.Variables().SetString(L"DIR", dir_.path());
         if (before)
             before(engine);
     };
-    engine_.Start(ini_, window_.hwnd(), GetModuleHandleW(nullptr), L"", std::move(hooks));
+    engine_.Start(ini_, window_.hwnd(), GetModuleHandleW(nullptr), L"");
 }
 
 bool ScriptRun::WaitForEnd(DWORD milliseconds)

@@ -66,6 +66,7 @@ private:
     testsupport::TempDir dir_{L"kvrun"};
     std::wstring ini_;
     enginetest::RecorderWindow window_;
+    enginetest::TestEngineHost host_;
     CScriptEngine engine_;
 };
 

@@ -275,8 +275,7 @@ const wchar_t kDetectOnAnimatedScreen[] =
 
 std::wstring ReadLauncherLog()
 {
-    const std::string bytes = testsupport::ReadBytes(GetDebugLogPath());
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    return testsupport::ReadUtf16(GetDebugLogPath());
 }
 
 TEST_F(PrintersLauncherTest, UsbInterfaceArrivalOnTheArmedScreenReachesTheDetection)

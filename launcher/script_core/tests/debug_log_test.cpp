@@ -57,8 +57,7 @@ protected:
     // The log file's lines, without their line ends.
     std::vector<std::wstring> Lines() const
     {
-        const std::string bytes = ReadBytes(GetDebugLogPath());
-        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+        const std::wstring text = testsupport::ReadUtf16(GetDebugLogPath());
         std::vector<std::wstring> lines;
         size_t start = 0;
         for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)

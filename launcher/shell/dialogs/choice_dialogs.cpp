@@ -102,8 +102,8 @@ int RunChoiceDialog(const ChoiceLayout& layout)
     ChoiceRecord record;
     record.layout = &layout;
     const INT_PTR result = DialogBoxParamW(
-        Dialogs().instance, MAKEINTRESOURCEW(DialogTemplate(layout.templateLtr, layout.templateRtl)),
-        Dialogs().mainWindow, ChoiceDialogProc, reinterpret_cast<LPARAM>(&record));
+        Dialogs().Instance(), MAKEINTRESOURCEW(DialogTemplate(layout.templateLtr, layout.templateRtl)),
+        Dialogs().MainWindow(), ChoiceDialogProc, reinterpret_cast<LPARAM>(&record));
     return result < 0 ? 0 : static_cast<int>(result);
 }
 
@@ -121,16 +121,16 @@ int OpenTwinBtnDialog()
 
 int OpenWebBtn(HWND dialog)
 {
-    const std::wstring url = Dialogs().expand(L"%OSERRORURL%");
-    Dialogs().log(L"OpenWebBtn URL=" + url);
+    const std::wstring url = Dialogs().Expand(L"%OSERRORURL%");
+    Dialogs().Log(L"OpenWebBtn URL=" + url);
     if (!IsWebAddress(url)) {
-        Dialogs().log(L"OpenWebBtn: not an http or https address; nothing is opened.");
+        Dialogs().Log(L"OpenWebBtn: not an http or https address; nothing is opened.");
         return 0;
     }
     DWORD answer = 0;
-    if (Dialogs().execPipeOpen(dialog, url, answer))
+    if (Dialogs().ExecPipeOpen(dialog, url, answer))
         return answer > 32 ? 1 : 0;
-    return Dialogs().shellOpen(dialog, url) > 32 ? 1 : 0;
+    return Dialogs().ShellOpen(dialog, url) > 32 ? 1 : 0;
 }
 
 }  // namespace shell

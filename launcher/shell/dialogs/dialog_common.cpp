@@ -24,7 +24,7 @@ BYTE SmoothingQuality()
 
 bool RightToLeft()
 {
-    return Dialogs().variableInt(L"RTLREADING") == 1;
+    return Dialogs().VariableInt(L"RTLREADING") == 1;
 }
 
 int DialogTemplate(int leftToRight, int rightToLeft)
@@ -34,7 +34,7 @@ int DialogTemplate(int leftToRight, int rightToLeft)
 
 std::wstring ExpandOrEmpty(const std::wstring& reference, size_t limit)
 {
-    std::wstring text = Dialogs().expand(reference);
+    std::wstring text = Dialogs().Expand(reference);
     if (text == reference || (IsIniReference(reference) && IsIniReference(text)))
         return std::wstring();
     if (limit && text.size() > limit)
@@ -52,11 +52,11 @@ DialogFont::DialogFont(int points, int logPixels, int weight, BYTE quality)
     LOGFONTW font{};
     font.lfHeight = -MulDiv(points, logPixels ? logPixels : 96, 72);
     font.lfWeight = weight;
-    font.lfCharSet = Dialogs().charset();
+    font.lfCharSet = Dialogs().Charset();
     font.lfQuality = quality ? quality : SmoothingQuality();
     std::wstring face = MessageString(L"FONTNAME");
     if (face.size() > kFaceChars) {
-        Dialogs().log(L"Dialog font name is too long and was cut: " + face);
+        Dialogs().Log(L"Dialog font name is too long and was cut: " + face);
         face.resize(kFaceChars);
     }
     wcsncpy(font.lfFaceName, face.c_str(), kFaceChars);
@@ -127,9 +127,11 @@ SmallIcon::~SmallIcon()
 
 void SmallIcon::SetOn(HWND dialog)
 {
-    if (!icon_)
-        icon_ = static_cast<HICON>(LoadImageW(Dialogs().instance, MAKEINTRESOURCEW(Dialogs().iconResource), IMAGE_ICON,
+    if (!icon_) {
+        DialogHost& host = Dialogs();
+        icon_ = static_cast<HICON>(LoadImageW(host.Instance(), MAKEINTRESOURCEW(host.IconResource()), IMAGE_ICON,
                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    }
     if (icon_)
         SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 }

@@ -1,39 +1,70 @@
 // What the launcher's dialogs need from the rest of the launcher: the program, the main window,
 // value expansion and variables of the engine, the debug log, the timer ids of the screen, the
-// message box and the ways of opening a web page. The shell fills it before the first dialog
-// opens; the dialogs themselves know nothing else of the launcher.
+// message box and the ways of opening a web page. The shell installs its host before the first
+// dialog opens; the dialogs themselves know nothing else of the launcher.
 #pragma once
 #include <windows.h>
-#include <functional>
 #include <string>
+
+#include "host_slot.h"
 
 namespace shell {
 
-struct DialogHost {
-    HINSTANCE instance = nullptr;
-    HWND mainWindow = nullptr;
-    int iconResource = 101;
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+
+    virtual HINSTANCE Instance() const = 0;
+    virtual HWND MainWindow() const = 0;
+    virtual int IconResource() const = 0;
     // Value expansion (INI, registry and variable references) with the engine's store.
-    std::function<std::wstring(const std::wstring&)> expand;
-    std::function<int(const wchar_t* name)> variableInt;
-    std::function<void(const std::wstring&)> log;
+    virtual std::wstring Expand(const std::wstring& text) = 0;
+    virtual int VariableInt(const wchar_t* name) = 0;
+    virtual void Log(const std::wstring& line) = 0;
     // The next id of the timer-id counter.
-    std::function<UINT_PTR()> nextTimerId;
+    virtual UINT_PTR NextTimerId() = 0;
     // A key of the message file's STRING section as written (no expansion of its own references).
-    std::function<std::wstring(const wchar_t* key)> messageRaw;
+    virtual std::wstring MessageRaw(const wchar_t* key) = 0;
     // The drive type of a root ("X:\\"), through the launcher's machine table.
-    std::function<UINT(const wchar_t* root)> driveType;
+    virtual UINT DriveType(const wchar_t* root) = 0;
     // The character set of the message file (never 0).
-    std::function<BYTE()> charset;
+    virtual BYTE Charset() = 0;
     // The launcher's message box (right-to-left when the script asks for it).
-    std::function<int(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption)> messageBox;
+    virtual int MessageBox(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption) = 0;
     // Asks the exec-pipe server to open a file; false when there is no server. The answer is the
     // server's (above 32 is success; 0 when the server took the request but did not answer).
-    std::function<bool(HWND owner, const std::wstring& file, DWORD& answer)> execPipeOpen;
+    virtual bool ExecPipeOpen(HWND owner, const std::wstring& file, DWORD& answer) = 0;
     // Opens a document with the shell; the ShellExecute result.
-    std::function<INT_PTR(HWND owner, const std::wstring& file)> shellOpen;
+    virtual INT_PTR ShellOpen(HWND owner, const std::wstring& file) = 0;
 };
 
-DialogHost& Dialogs();
+// A dialog run before the shell has installed its host: this program's resources, no main window,
+// no expansion, no variables, no log, the system's message box and the shell's document opening.
+class DetachedDialogHost : public DialogHost {
+public:
+    HINSTANCE Instance() const override { return GetModuleHandleW(nullptr); }
+    HWND MainWindow() const override { return nullptr; }
+    int IconResource() const override { return 101; }
+    std::wstring Expand(const std::wstring& text) override { return text; }
+    int VariableInt(const wchar_t*) override { return 0; }
+    void Log(const std::wstring&) override {}
+    UINT_PTR NextTimerId() override { return nextTimer_++; }
+    std::wstring MessageRaw(const wchar_t*) override { return std::wstring(); }
+    UINT DriveType(const wchar_t* root) override { return GetDriveTypeW(root); }
+    BYTE Charset() override { return DEFAULT_CHARSET; }
+    int MessageBox(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption) override;
+    bool ExecPipeOpen(HWND, const std::wstring&, DWORD&) override { return false; }
+    INT_PTR ShellOpen(HWND owner, const std::wstring& file) override;
+
+private:
+    UINT_PTR nextTimer_ = 1;
+};
+
+using DialogHostSlot = HostSlot<DialogHost, DetachedDialogHost>;
+
+inline DialogHost& Dialogs()
+{
+    return DialogHostSlot::Get();
+}
 
 }  // namespace shell

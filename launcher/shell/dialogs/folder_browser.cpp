@@ -23,7 +23,7 @@ BrowseState g_browse;  // interface thread only
 
 UINT DriveTypeOfHost(const wchar_t* root)
 {
-    return Dialogs().driveType(root);
+    return Dialogs().DriveType(root);
 }
 
 void CentreOnDesktop(HWND window)
@@ -93,7 +93,7 @@ void ReportUnusable(FolderVerdict verdict)
 {
     const std::wstring text = MessageString(FolderVerdictMessageKey(verdict), 256);
     const std::wstring caption = MessageString(L"KVM0101", 64);
-    Dialogs().messageBox(MB_ICONERROR, GetFocus(), text.c_str(), caption.c_str());
+    Dialogs().MessageBox(MB_ICONERROR, GetFocus(), text.c_str(), caption.c_str());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 std::wstring ExpandedAt(const std::vector<std::wstring>& texts, size_t index)
 {
-    return index < texts.size() ? Dialogs().expand(texts[index]) : std::wstring();
+    return index < texts.size() ? Dialogs().Expand(texts[index]) : std::wstring();
 }
 
 struct MessageRecord {
@@ -106,7 +106,7 @@ INT_PTR CALLBACK NoticeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         SetWindowTextW(dialog, record->caption.c_str());
         SetDlgItemTextW(dialog, IDC_NOTICE_TEXT, record->text.c_str());
         record->font.ApplyTo(dialog, IDC_NOTICE_TEXT);
-        record->timer = Dialogs().nextTimerId();
+        record->timer = Dialogs().NextTimerId();
         SetTimer(dialog, record->timer, record->milliseconds, nullptr);
         return FALSE;
     }
@@ -116,7 +116,7 @@ INT_PTR CALLBACK NoticeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             return FALSE;
         KillTimer(dialog, record->timer);
         // The main window destroys the notice and frees its record inside this call.
-        SendMessageW(Dialogs().mainWindow, WM_VIEW_NOTICEEXPIRED, 0, 0);
+        SendMessageW(Dialogs().MainWindow(), WM_VIEW_NOTICEEXPIRED, 0, 0);
         return TRUE;
     }
     default:
@@ -134,8 +134,8 @@ int ShowMessageDialog(const std::vector<std::wstring>& texts)
     record.button1 = ExpandedAt(texts, 2);
     record.button2 = ExpandedAt(texts, 3);
     const INT_PTR result =
-        DialogBoxParamW(Dialogs().instance, MAKEINTRESOURCEW(DialogTemplate(IDD_MESSAGE, IDD_MESSAGE_RTL)),
-                        Dialogs().mainWindow, MessageDialogProc, reinterpret_cast<LPARAM>(&record));
+        DialogBoxParamW(Dialogs().Instance(), MAKEINTRESOURCEW(DialogTemplate(IDD_MESSAGE, IDD_MESSAGE_RTL)),
+                        Dialogs().MainWindow(), MessageDialogProc, reinterpret_cast<LPARAM>(&record));
     return result == IDOK || result == IDCANCEL ? static_cast<int>(result) : 0;
 }
 
@@ -147,9 +147,9 @@ int ShowTimedNotice(const std::vector<std::wstring>& texts, DWORD milliseconds)
     record->text = ExpandedAt(texts, 0);
     record->caption = ExpandedAt(texts, 1);
     record->milliseconds = milliseconds;
-    HWND window = CreateDialogParamW(Dialogs().instance,
+    HWND window = CreateDialogParamW(Dialogs().Instance(),
                                      MAKEINTRESOURCEW(DialogTemplate(IDD_TIMED_NOTICE, IDD_TIMED_NOTICE_RTL)),
-                                     Dialogs().mainWindow, NoticeDialogProc, reinterpret_cast<LPARAM>(record.get()));
+                                     Dialogs().MainWindow(), NoticeDialogProc, reinterpret_cast<LPARAM>(record.get()));
     if (!window)
         return 0;
     g_notice.window = window;

@@ -45,7 +45,7 @@ INT_PTR CALLBACK ReadmeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         const int edit = EditControl(*record);
         record->font.ApplyTo(dialog, edit);
         if (!LoadInto(GetDlgItem(dialog, edit), record->path)) {
-            Dialogs().log(L"OpenReadmeDialog: " + record->path + L" cannot be shown.");
+            Dialogs().Log(L"OpenReadmeDialog: " + record->path + L" cannot be shown.");
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -102,10 +102,10 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 int OpenReadmeDialog(const std::wstring& path)
 {
     ReadmeRecord record;
-    record.path = Dialogs().expand(path);
+    record.path = Dialogs().Expand(path);
     record.rtl = RightToLeft();
     const INT_PTR result = DialogBoxParamW(
-        Dialogs().instance, MAKEINTRESOURCEW(record.rtl ? IDD_README_RTL : IDD_README), Dialogs().mainWindow,
+        Dialogs().Instance(), MAKEINTRESOURCEW(record.rtl ? IDD_README_RTL : IDD_README), Dialogs().MainWindow(),
         ReadmeDialogProc, reinterpret_cast<LPARAM>(&record));
     return result == IDOK ? IDOK : 0;
 }

@@ -35,9 +35,9 @@ HFONT CreateWaitFont(HWND dialog)
     LOGFONTW font{};
     font.lfHeight = -MulDiv(12, LogPixelsY(dialog), 72);
     font.lfWeight = FW_NORMAL;
-    font.lfCharSet = Dialogs().charset();
+    font.lfCharSet = Dialogs().Charset();
     font.lfQuality = DEFAULT_QUALITY;
-    const std::wstring face = Dialogs().messageRaw(L"FONTNAME").substr(0, 31);
+    const std::wstring face = Dialogs().MessageRaw(L"FONTNAME").substr(0, 31);
     wcsncpy(font.lfFaceName, face.c_str(), 31);
     return CreateFontIndirectW(&font);
 }
@@ -49,8 +49,8 @@ void InitWaitDialog(HWND dialog, int mode)
     g_wait.previousFont = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
     SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(g_wait.font), TRUE);
     const ModeTexts& texts = kModes[mode];
-    SetWindowTextW(dialog, Dialogs().messageRaw(texts.caption).c_str());
-    const std::wstring body = texts.expandText ? MessageString(texts.text) : Dialogs().messageRaw(texts.text);
+    SetWindowTextW(dialog, Dialogs().MessageRaw(texts.caption).c_str());
+    const std::wstring body = texts.expandText ? MessageString(texts.text) : Dialogs().MessageRaw(texts.text);
     SetWindowTextW(text, body.c_str());
     RECT rect;
     GetWindowRect(dialog, &rect);
@@ -85,8 +85,8 @@ bool OpenWaitDialog(int mode)
 {
     if (g_wait.window || mode < 0 || mode > 3)
         return false;
-    HWND window = CreateDialogParamW(Dialogs().instance, MAKEINTRESOURCEW(DialogTemplate(IDD_WAIT, IDD_WAIT_RTL)),
-                                     Dialogs().mainWindow, WaitDialogProc, mode);
+    HWND window = CreateDialogParamW(Dialogs().Instance(), MAKEINTRESOURCEW(DialogTemplate(IDD_WAIT, IDD_WAIT_RTL)),
+                                     Dialogs().MainWindow(), WaitDialogProc, mode);
     if (!window)
         return false;
     ShowWindow(window, SW_SHOW);

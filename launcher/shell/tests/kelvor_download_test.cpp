@@ -26,7 +26,6 @@
 #include "zip_writer.h"
 
 using shelltest::RecordingMedium;
-using testsupport::WebFixture;
 
 namespace {
 
@@ -68,18 +67,18 @@ std::string ManageDocument(const std::string& url, size_t size)
            "</manage_inf>";
 }
 
-class KelvorDownload : public ::testing::Test {
+class KelvorDownload : public testsupport::WebFixtureSuite<::testing::Test> {
 protected:
     static void SetUpTestSuite()
     {
-        web_ = new WebFixture();
+        WebFixtureSuite::SetUpTestSuite();
         signing_ = new testsupport::TempDir(L"kvdlsign");
         signed_ = testsupport::MakeSignedFixtures(testsupport::JoinPath(testsupport::ProgramDir(), L"kv_test_program.exe"),
                                                   signing_->file(L"fixtures"), fixtures_);
     }
     static void TearDownTestSuite()
     {
-        delete web_;
+        WebFixtureSuite::TearDownTestSuite();
         delete signing_;
     }
 
@@ -147,7 +146,6 @@ protected:
         return medium.process().WaitForDialog(IDC_DOWNLOAD_CANCEL, ms);
     }
 
-    static WebFixture* web_;
     static testsupport::TempDir* signing_;
     static testsupport::SignedFixtures fixtures_;
     static bool signed_;
@@ -156,7 +154,6 @@ protected:
     static const wchar_t kMessages[];
 };
 
-WebFixture* KelvorDownload::web_ = nullptr;
 testsupport::TempDir* KelvorDownload::signing_ = nullptr;
 testsupport::SignedFixtures KelvorDownload::fixtures_;
 bool KelvorDownload::signed_ = false;

@@ -32,8 +32,8 @@ TEST(LauncherProcess, OneVisibleWindowAndSecondStartEndsAtOnce)
 {
     testsupport::TempDir dir(L"kvproc");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"only.ini"));
-    testsupport::WriteUtf16Ini(dir.file(L"only.ini"), TextScreen(L"Process Test"));
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni());
+    testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), TextScreen(L"Process Test"));
     testsupport::TestProcess first;
     ASSERT_TRUE(StartLauncher(first, dir.path()));
     HWND window = nullptr;
@@ -68,7 +68,7 @@ TEST(LauncherProcess, AScreenFileThatCannotBeReadEndsWithItsMessageAndAFailureCo
 {
     testsupport::TempDir dir(L"kvproc");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"only.ini"));
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni());
     testsupport::TestProcess launcher;
     ASSERT_TRUE(StartLauncher(launcher, dir.path()));
     HWND box = launcher.WaitForWindow(
@@ -81,7 +81,7 @@ TEST(LauncherProcess, AScreenFileThatCannotBeReadEndsWithItsMessageAndAFailureCo
     ASSERT_NE(nullptr, box);
     wchar_t text[1024] = {};
     SendDlgItemMessageW(box, 0xFFFF, WM_GETTEXT, 1023, reinterpret_cast<LPARAM>(text));
-    EXPECT_NE(nullptr, wcsstr(text, dir.file(L"only.ini").c_str())) << testing::PrintToString(std::wstring(text));
+    EXPECT_NE(nullptr, wcsstr(text, dir.file(L"screen.ini").c_str())) << testing::PrintToString(std::wstring(text));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(launcher.WaitForExit(10000));
     EXPECT_EQ(static_cast<DWORD>(shell::kUnreadableMediumExitCode), launcher.ExitCode());

@@ -40,16 +40,7 @@ BUTTONSIZE=T
 // the value Reject, which also shows REBOOT.
 std::wstring LauncherIni(const std::wstring& rebootWord)
 {
-    return LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-INITIALIZE=INIT
-SCREEN=%SRC%\screen.ini
-BEGIN=ON_BEGIN
-REBOOTREJECT_EVENT=ON_REJECT
-[INIT]
+    return testsupport::OneScreenIni(L"INITIALIZE=INIT\nBEGIN=ON_BEGIN\nREBOOTREJECT_EVENT=ON_REJECT\n", LR"([INIT]
 LET=VARS
 REBOOTMODE=REFUSAL
 [VARS]
@@ -67,7 +58,7 @@ LET=REC_REJECT
 [REC_REJECT]
 %REJECTS%=%REJECTS%r
 @SOFTWARE\KelvorShellTests;Reject@=%REJECTS% %REBOOT%
-)";
+)");
 }
 
 class MainWindowGui : public ::testing::Test {

@@ -57,11 +57,6 @@ std::wstring SkinScreen(const std::wstring& caption, const std::wstring& panes, 
            L"\n[BACK]\nFILE=%BITMAP%\\BG.BMP\nFILLTYPE=STRETCH\n" + sections;
 }
 
-std::wstring SingleScreenIni(const std::wstring& screenFile)
-{
-    return L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nONLY=\n[ONLY]\nSCREEN=%SRC%\\" + screenFile + L"\n";
-}
-
 std::wstring TextScreen(const std::wstring& caption)
 {
     return L"[SCREEN]\nCAPTION=" + caption + L"\nBACKGROUND=BACK\nPAIN=PANE\n[BACK]\nFILE=%BITMAP%\\BG.BMP\n"

@@ -27,8 +27,6 @@ std::wstring SkinScreen(const std::wstring& caption, const std::wstring& panes, 
 std::wstring ButtonScreen(const std::wstring& caption,
                           const std::vector<std::pair<std::wstring, std::wstring>>& buttons);
 
-// A launcher INI whose one procedure shows the screen file %SRC%\<screenFile>.
-std::wstring SingleScreenIni(const std::wstring& screenFile);
 // A screen file of the test skins: the caption, BG.BMP as background and one pane with one text
 // control showing the caption.
 std::wstring TextScreen(const std::wstring& caption);

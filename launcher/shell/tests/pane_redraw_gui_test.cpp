@@ -18,14 +18,7 @@ using namespace shelltest;
 
 namespace {
 
-const wchar_t kLauncherIni[] = LR"([KELVOR]
-SCRIPT=MAIN
-[MAIN]
-ONLY=
-[ONLY]
-INITIALIZE=INIT
-SCREEN=%SRC%\screen.ini
-[INIT]
+const wchar_t kInit[] = LR"([INIT]
 LET=VARS
 [VARS]
 %LIST_STATE%=on
@@ -75,7 +68,7 @@ protected:
     void SetUp() override
     {
         WriteSkins(dir_.path());
-        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), kLauncherIni);
+        testsupport::WriteUtf16Ini(dir_.file(L"Kelvor4.ini"), testsupport::OneScreenIni(L"INITIALIZE=INIT\n", kInit));
         testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), SkinScreen(L"Pane Redraw", L"PANE,OTHER", kSections));
     }
     HWND Start(LauncherRun& run)

@@ -37,8 +37,7 @@ struct Fixture {
     std::wstring WriteCheckerIni(const std::wstring& serial)
     {
         const std::wstring ini = dir.file(L"DCDCheck.ini");
-        const std::wstring text = L"\xFEFF[DRUVEX_ITF]\r\nRUN_VOLSERIAL=" + serial + L"\r\n";
-        testsupport::WriteBytes(ini, text.data(), text.size() * sizeof(wchar_t));
+        testsupport::WriteUtf16(ini, L"[DRUVEX_ITF]\r\nRUN_VOLSERIAL=" + serial + L"\r\n");
         return ini;
     }
 
@@ -143,10 +142,8 @@ TEST(RebootResume, EachMediumKeepsItsOwnRecord)
 {
     Fixture f;
     const std::wstring disc = f.dir.file(L"disc.ini"), other = f.dir.file(L"other.ini");
-    for (const std::wstring& ini : {disc, other}) {
-        const std::wstring text = L"\xFEFF[DRUVEX_ITF]\r\nRUN_VOLSERIAL=1a2b\r\n";
-        testsupport::WriteBytes(ini, text.data(), text.size() * sizeof(wchar_t));
-    }
+    for (const std::wstring& ini : {disc, other})
+        testsupport::WriteUtf16(ini, L"[DRUVEX_ITF]\r\nRUN_VOLSERIAL=1a2b\r\n");
     f.Pend(L"DISC", disc);
     f.Record(disc);
     f.Pend(L"OTHER", other);

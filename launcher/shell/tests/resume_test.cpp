@@ -246,8 +246,7 @@ TEST_F(ResumeFlow, RerunFilePlantedWithoutTheLaunchersRecordIsIgnored)
     }
     const std::wstring logFile = GetDebugLogPath();
     ASSERT_FALSE(logFile.empty());
-    const std::string bytes = testsupport::ReadBytes(logFile);
-    const std::wstring logText(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    const std::wstring logText = testsupport::ReadUtf16(logFile);
     DeleteFileW(logFile.c_str());
     EXPECT_NE(std::wstring::npos, logText.find(planted + L" was not saved by this launcher; the pending resume is ignored."))
         << "the line of the decision, written once the log is set up";

@@ -14,8 +14,6 @@ using namespace shelltest;
 
 namespace {
 
-const wchar_t kLauncherIni[] = L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nONLY=\n[ONLY]\nSCREEN=%SRC%\\screen.ini\n";
-
 class ScreenBuild : public ::testing::Test {
 protected:
     void WriteMedium(const std::wstring& ini, const std::wstring& screen)
@@ -45,7 +43,7 @@ class HiddenWindow : public ScreenBuild, public ::testing::WithParamInterface<Hi
 TEST_P(HiddenWindow, ARebuildLeavesTheWindowAsTheScriptHasItAndItShowsComplete)
 {
     const HiddenCase& c = GetParam();
-    WriteMedium(kLauncherIni, ButtonScreen(L"Hidden Window", {{L"BTN", L"BTN_EVENT"}}));
+    WriteMedium(testsupport::OneScreenIni(), ButtonScreen(L"Hidden Window", {{L"BTN", L"BTN_EVENT"}}));
     LauncherRun run(dir_.path());
     HWND main = run.WaitForVisibleWindow(15000);
     ASSERT_NE(main, nullptr);
@@ -76,15 +74,14 @@ INSTANTIATE_TEST_SUITE_P(Orders, HiddenWindow,
 
 std::wstring ReadLauncherLog()
 {
-    const std::string bytes = testsupport::ReadBytes(GetDebugLogPath());
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    return testsupport::ReadUtf16(GetDebugLogPath());
 }
 
 // The list view's wrapper class admits one list view per screen: the second has no window.
 TEST_F(ScreenBuild, AControlWithoutAWindowIsNotLoggedAndTheScreenGoesOn)
 {
     const std::wstring listView = L"CLASS=KELVOR_LISTVIEW\nTEXT=ONE\n";
-    WriteMedium(std::wstring(L"[LOG]\nFORMAT=1\nNOT_DELETE=1\n") + kLauncherIni,
+    WriteMedium(L"[LOG]\nFORMAT=1\nNOT_DELETE=1\n" + testsupport::OneScreenIni(),
                 SkinScreen(L"Two Lists", L"PANE",
                            L"[PANE]\nAREA=0,0,789,299\nCONTROL=LIST_ONE,LIST_TWO,BTN\n[LIST_ONE]\nAREA=10,10,209,109\n" +
                                listView + L"[LIST_TWO]\nAREA=10,130,209,229\n" + listView +

@@ -48,7 +48,7 @@ TEST(ScreenFields, AnEmptyFieldKeepsThePlacesOfTheFieldsAfterIt)
 {
     testsupport::TempDir dir(L"kvfields");
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"screen.ini"));
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni());
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kFieldsScreen);
     LauncherRun run(dir.path());
     HWND main = run.WaitForVisibleWindow(15000);
@@ -102,7 +102,7 @@ struct MediumCase {
 void WriteReadable(const testsupport::TempDir& dir, const std::wstring& screen)
 {
     WriteSkins(dir.path());
-    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"screen.ini"));
+    testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni());
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), screen);
 }
 
@@ -128,7 +128,7 @@ const MediumCase kMediumCases[] = {
      L"screen.ini"},
     {"BitmapFolderMissing",
      [](const testsupport::TempDir& dir) {
-         testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), SingleScreenIni(L"screen.ini"));
+         testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni());
          testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kGoodScreen);
      },
      L"res\\bitmap\\BG.BMP"},

@@ -54,9 +54,8 @@ protected:
 
     void Start()
     {
-        EngineHooks hooks;
-        hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
-        m.Start(std::move(hooks));
+        m.host.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
+        m.Start();
     }
 
     void WriteFile(const std::wstring& relative, const std::string& bytes)
@@ -124,9 +123,8 @@ TEST_F(StartVariablesTest, OnlyThePreferredLanguageWalkIsLogged)
         ini.replace(ini.find(L"NAME=WinVista7"), 14, std::wstring(L"NAME=") + c.osName);
         medium.WriteLauncherIni(ini);
         enginetest::LogCapture log;
-        EngineHooks hooks;
-        hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
-        medium.Start(std::move(hooks));
+        medium.host.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
+        medium.Start();
         EXPECT_EQ(c.osName, medium.Var(L"OS"));
         EXPECT_EQ(L"English", medium.Var(L"LANG")) << c.osName;
         EXPECT_EQ(L"0409", medium.Var(L"KELVORLANGID_LARGE")) << c.osName;
@@ -216,9 +214,8 @@ TEST_F(StartVariablesTest, DocumentAndDriverSetupProgram)
         MachineSeam::Override machine;
         if (!c.connected)
             machine->internetGetConnectedState = Offline;
-        EngineHooks hooks;
-        hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
-        medium.Start(std::move(hooks));
+        medium.host.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
+        medium.Start();
         EXPECT_EQ(c.onlineFlag, medium.Var(L"ONLINEFLAG")) << c.driverSetup << c.connected;
         EXPECT_EQ(c.noConnection, medium.Var(L"NO_WEBCONECTED")) << c.driverSetup << c.connected;
         EXPECT_EQ(L"USCD", medium.Var(L"CDTYPE"));
@@ -241,9 +238,8 @@ TEST_F(StartVariablesTest, NoServedLanguageFallsBackByMediumType)
         std::wstring ini = shelltest::StartLauncherIni(c.cdType);
         ini.replace(ini.find(L"LANGID=9"), 8, L"LANGID=12");  // French instead of English
         medium.WriteLauncherIni(ini);
-        EngineHooks hooks;
-        hooks.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
-        medium.Start(std::move(hooks));
+        medium.host.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };
+        medium.Start();
         EXPECT_EQ(c.language, medium.Var(L"LANG")) << c.cdType;
         EXPECT_EQ(L"0", medium.Var(L"SELECTED_LANG"));
         EXPECT_EQ(L"0409", medium.Var(L"KELVORLANGID_LARGE"));
@@ -263,10 +259,10 @@ TEST(StartVariablesOnDrive, VolumeLabelNamesTheParameterKey)
         const std::wstring medium = drive.root() + L"medium";
         ASSERT_TRUE(CreateDirectoryW(medium.c_str(), nullptr));
         testsupport::WriteUtf16Ini(medium + L"\\Kelvor4.ini", kLauncherIni);
+        enginetest::TestEngineHost host;
+        host.initVariables = [](CScriptEngine& e) { InitEngineVariables(e); };
         CScriptEngine engine;
-        EngineHooks hooks;
-        hooks.initVariables = [](CScriptEngine& e) { InitEngineVariables(e); };
-        ASSERT_TRUE(engine.Start(medium + L"\\Kelvor4.ini", nullptr, nullptr, L"", std::move(hooks)));
+        ASSERT_TRUE(engine.Start(medium + L"\\Kelvor4.ini", nullptr, nullptr, L""));
         engine.Stop();
         EXPECT_EQ(medium, engine.Variables().GetString(L"SRC"));
         EXPECT_EQ(c.name, engine.Variables().GetString(L"VOLUMELABEL"));

@@ -19,6 +19,44 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
         text.replace(at, from.size(), to);
 }
 
+// The launcher as the harness plays it: texts and variables from its tables, the log and the
+// page openings recorded, its stand-in main window.
+class HarnessHost : public shell::DetachedDialogHost {
+public:
+    HWND MainWindow() const override { return g_harness ? g_harness->mainWindow() : nullptr; }
+    std::wstring Expand(const std::wstring& text) override
+    {
+        return dialogtest::Expand(text, g_harness->variables, g_harness->messages);
+    }
+    int VariableInt(const wchar_t* name) override
+    {
+        auto it = g_harness->variables.find(name);
+        return it == g_harness->variables.end() ? 0 : _wtoi(it->second.c_str());
+    }
+    std::wstring MessageRaw(const wchar_t* key) override
+    {
+        auto it = g_harness->messages.find(key);
+        return it == g_harness->messages.end() ? std::wstring() : it->second;
+    }
+    void Log(const std::wstring& line) override { g_harness->log.push_back(line); }
+    UINT DriveType(const wchar_t*) override { return g_harness->driveType; }
+    bool ExecPipeOpen(HWND, const std::wstring& file, DWORD& answer) override
+    {
+        if (!g_harness->pipePresent)
+            return false;
+        g_harness->piped.push_back(file);
+        answer = 42;
+        return true;
+    }
+    INT_PTR ShellOpen(HWND, const std::wstring& file) override
+    {
+        g_harness->opened.push_back(file);
+        return 42;
+    }
+};
+
+HarnessHost g_host;
+
 }  // namespace
 
 std::wstring Expand(const std::wstring& text, const std::map<std::wstring, std::wstring>& variables,
@@ -35,42 +73,18 @@ std::wstring Expand(const std::wstring& text, const std::map<std::wstring, std::
 DialogHarness::DialogHarness()
 {
     g_harness = this;
-    shell::DialogHost& host = shell::Dialogs();
-    host.instance = GetModuleHandleW(nullptr);
-    host.expand = [this](const std::wstring& text) { return Expand(text, variables, messages); };
-    host.variableInt = [this](const wchar_t* name) {
-        auto it = variables.find(name);
-        return it == variables.end() ? 0 : _wtoi(it->second.c_str());
-    };
-    host.messageRaw = [this](const wchar_t* key) {
-        auto it = messages.find(key);
-        return it == messages.end() ? std::wstring() : it->second;
-    };
-    host.log = [this](const std::wstring& line) { log.push_back(line); };
-    host.driveType = [this](const wchar_t*) { return driveType; };
-    host.execPipeOpen = [this](HWND, const std::wstring& file, DWORD& answer) {
-        if (!pipePresent)
-            return false;
-        piped.push_back(file);
-        answer = 42;
-        return true;
-    };
-    host.shellOpen = [this](HWND, const std::wstring& file) {
-        opened.push_back(file);
-        return static_cast<INT_PTR>(42);
-    };
     std::promise<void> ready;
     std::future<void> started = ready.get_future();
     thread_ = std::thread([this, &ready] { Loop(ready); });
     started.wait();
-    host.mainWindow = main_;
+    shell::DialogHostSlot::Install(&g_host);
 }
 
 DialogHarness::~DialogHarness()
 {
     PostMessageW(main_, WM_CLOSE, 0, 0);
     thread_.join();
-    shell::Dialogs().mainWindow = nullptr;
+    shell::DialogHostSlot::Install(nullptr);
     g_harness = nullptr;
 }
 
