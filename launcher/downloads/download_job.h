@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "download_records.h"
+#include "download_list.h"
 
 // The longest local path of an item, in characters without the NUL.
 constexpr size_t kMaxDownloadPath = 259;
