@@ -17,7 +17,7 @@ class KeywordTable;
 class CScriptEngine;
 
 // What the engine needs from the start-up variables and the product documents, which live
-// elsewhere. An empty member means that piece is not part of this program (yet); the engine then
+// elsewhere. An empty member means that piece is not part of this program; the engine then
 // leaves that step out, and IFEXISTFILE logs that it cannot resolve its file.
 struct EngineHooks {
     // Fills the predefined variables; run by Start on the interface thread before the thread starts.
