@@ -160,7 +160,7 @@ int main()
         printf("the launcher showed no window\n");
         return 1;
     }
-    // The peer's page and ours differ a little in size: they are compared by the time a window.
+    // Compared by the time a window, so the comparison holds should this screen gain or lose one.
     const double ours = rebuild.total / rebuild.windows, peer = kPeerMs / kPeerWindows;
     printf("rebuild of a screen with every control kind, %d windows (median of %d): %.2f ms (build %.2f, paint "
            "%.2f), %.3f ms a window\n",
