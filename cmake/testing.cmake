@@ -1,17 +1,15 @@
 # Google Test, built from the system's sources by the cross compiler.
 set(GTEST_SRC_DIR /usr/src/googletest CACHE PATH "Google Test sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GTEST_SRC_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-foreach(t gtest gtest_main gmock gmock_main)
-  if(TARGET ${t})
-    target_compile_options(${t} PRIVATE -w)
-  endif()
+foreach(t gtest gtest_main)
+  target_compile_options(${t} PRIVATE -w)
 endforeach()
 include(GoogleTest)
 
-# add_wine_gtest(name SOURCES a.cpp ... LIBS lib ... [DEPENDS target ...] [RESOURCES x.rc ...] [SERIAL] [GUI]
+# add_wine_gtest(name SOURCES a.cpp ... LIBS lib ... [DEPENDS target ...] [RESOURCES x.rc ...] [SERIAL]
 #                [LOCK name])
 #   One test program; every TEST becomes a ctest test run under Wine.
 #   SERIAL: its tests share machine state and run one at a time (RUN_SERIAL).
@@ -19,16 +17,12 @@ include(GoogleTest)
 #   lock never run at the same time; the rest run beside them.
 #   DEPENDS: targets (stand-ins, deliverables) that must be built before the tests run.
 function(add_wine_gtest name)
-  cmake_parse_arguments(T "SERIAL;GUI;NO_MAIN" "LOCK" "SOURCES;LIBS;DEPENDS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "LOCK" "SOURCES;LIBS;DEPENDS;RESOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_RESOURCES})
   # Test programs run on the prefix's Windows 7 and may set up and inspect with its newer calls,
   # also where the code they test is built for Windows XP.
   set_target_properties(${name} PROPERTIES WINDOWS_VERSION ${WINDOWS_7})
-  if(T_NO_MAIN)
-    target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest)
-  else()
-    target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
-  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Generates the demo installation medium (skin bitmaps, screen files, launcher INI, message
-files, driver INF) and the launcher's icon. Run from anywhere: python3 demo/make_demo.py
-With a folder argument the medium goes there instead (for the tests) and the icon is left alone."""
+files, driver INF) into a folder; the build assembles the medium with it (target demo_medium).
+
+  make_demo.py MEDIUM           the medium's generated files into the folder MEDIUM
+  make_demo.py --icon FILE      the launcher's icon (launcher/shell/res/kelvor.ico) into FILE
+"""
 import os
 import struct
 import sys
 
-ROOT = os.path.dirname(os.path.abspath(__file__))
+ROOT = None  # the medium's folder, set by main
 MAGENTA = (255, 0, 255)
 
 
@@ -1761,9 +1764,13 @@ def message_ini(texts):
 
 def main():
     global ROOT
-    in_place = len(sys.argv) < 2
-    if not in_place:
-        ROOT = os.path.abspath(sys.argv[1])
+    if len(sys.argv) == 3 and sys.argv[1] == "--icon":
+        write_icon(sys.argv[2])
+        return 0
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+        sys.stderr.write(__doc__)
+        return 2
+    ROOT = os.path.abspath(sys.argv[1])
     bitmaps = os.path.join(ROOT, "res", "bitmap")
     background(os.path.join(bitmaps, "BG_WELCOME.BMP"), (235, 241, 250), (200, 215, 240), (40, 90, 170))
     background(os.path.join(bitmaps, "BG_OPTIONS.BMP"), (240, 248, 240), (205, 230, 210), (30, 120, 80))
@@ -1808,9 +1815,8 @@ def main():
     write_multi_icon(os.path.join(bitmaps, "checkbox_on.ico"), [(16, check_box_icon(True))])
     write_multi_icon(os.path.join(bitmaps, "printer.ico"), [(size, printer_icon) for size in (16, 32, 48)])
     animation_frames(os.path.join(ROOT, "res", "anime"))
-    if in_place:
-        write_icon(os.path.join(ROOT, "..", "launcher", "shell", "res", "kelvor.ico"))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

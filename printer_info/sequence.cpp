@@ -10,6 +10,7 @@
 #include "lib_path.h"
 #include "logging.h"
 #include "operations.h"
+#include "pause.h"
 #include "resolver.h"
 
 namespace tess {
@@ -26,11 +27,6 @@ bool isTimeout(int code)
 bool isSleepingStatus(const wchar_t* status)
 {
     return _wcsicmp(status, L"idle") == 0 || _wcsicmp(status, L"sleep") == 0;
-}
-
-void sleepFor(uint32_t ms)
-{
-    Sleep(ms);
 }
 
 }  // namespace
@@ -111,7 +107,7 @@ int progress(const cmdspec_t* response, void* record, bool withoutResponse)
         if (rc)
             return rc;
     }
-    sleepFor(step->intervalMs < 100 ? 100 : step->intervalMs);
+    pauseFor(step->intervalMs < 100 ? 100 : step->intervalMs);
     return 0;
 }
 }  // namespace
@@ -136,7 +132,7 @@ int __cdecl statusHook(const cmdspec_t*, void* context, void* record)
         if (rc)
             return rc;
     }
-    sleepFor(step->intervalMs);
+    pauseFor(step->intervalMs);
     return 0;
 }
 
@@ -172,7 +168,7 @@ int CUnitSeq::run(CRequest& request, const TessComConf& conf, CResponseFilter& f
         int result = fullSequence(request, conf, filter, attempt);
         if (!isTimeout(result) || attempt + 1 > retries)
             return result;
-        sleepFor(interval);
+        pauseFor(interval);
         TESS_INFO(result, L"[[RETRY]] by timeout");
     }
 }

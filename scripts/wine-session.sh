@@ -1,6 +1,6 @@
 # Sourced by scripts/test, scripts/run and scripts/bench: one Wine prefix per build tree, one persistent
 # wineserver, an Xvfb display when there is none, and clean-up by process id on exit.
-# Expects BUILD_DIR to be set.
+# Expects BUILD_DIR to be set; WINE_CPU, when set, pins the wineserver to that processor.
 WINE_PIDS=()
 export WINEPREFIX="$BUILD_DIR/wineprefix"
 export WINEDEBUG=-all
@@ -32,7 +32,7 @@ wine_session_start() {
   wine_session_start_display
   mkdir -p "$WINEPREFIX"
   # A wineserver started implicitly by a test would keep ctest's pipes open: start it first.
-  wineserver -f -p </dev/null >/dev/null 2>&1 &
+  ${WINE_CPU:+taskset -c "$WINE_CPU"} wineserver -f -p </dev/null >/dev/null 2>&1 &
   WINE_PIDS+=($!)
   sleep 0.3
   if [ ! -f "$WINEPREFIX/.prefix-ready" ]; then

@@ -1,6 +1,8 @@
 // Prints the median time of one screen rebuild (WM_SCRIPT_SCREEN, then every window painted on the
-// launcher's thread) of a screen with all fifteen control kinds, beside the median time of reloading
-// one bitmap from its file and drawing it over a bare window of the launcher's size, and their ratio.
+// launcher's thread) of a screen with all fifteen control kinds and the windows it makes, beside a
+// peer installer's switch to a page of 23 windows under Wine (the reference, measured with Wine's
+// server and the program pinned to one processor, as scripts/bench runs this) and the median time
+// of reloading one bitmap from its file and drawing it over a bare window of the launcher's size.
 #include <windows.h>
 #include <cstdio>
 #include <string>
@@ -12,7 +14,9 @@
 namespace {
 
 constexpr int kRebuilds = 30;
-constexpr double kCeiling = 10.0;  // the rebuild may cost at most this many bare draws
+// A peer installer under Wine switches to a page of this many windows in about this many ms.
+constexpr int kPeerWindows = 23;
+constexpr double kPeerMs = 18.0;
 
 const wchar_t kInit[] = LR"([INIT]
 LET=VARS
@@ -145,10 +149,18 @@ int main()
     testsupport::WriteBytes(dir.file(L"licence.txt"), licence, sizeof(licence) - 1);
     double floor = benchsupport::BareBitmapReloadAndDraw(dir.path() + L"\\res\\bitmap\\BG.BMP", kRebuilds);
     benchsupport::RebuildTimes rebuild = benchsupport::LauncherRebuilds(dir.path(), POINT{700, 520}, kRebuilds);
-    double ratio = floor > 0 ? rebuild.total / floor : 0.0;
-    printf("rebuild of a screen with every control kind (median of %d): %.2f ms (build %.2f, paint %.2f); bare "
-           "bitmap reload and draw %.2f ms; ratio %.2f (ceiling %.0f) %s\n",
-           kRebuilds, rebuild.total, rebuild.build, rebuild.paint, floor, ratio, kCeiling,
-           ratio > 0 && ratio <= kCeiling ? "ok" : "ABOVE CEILING");
+    if (rebuild.windows <= 0) {
+        printf("the launcher showed no window\n");
+        return 1;
+    }
+    // Compared by the time a window, so the comparison holds should this screen gain or lose one.
+    const double ours = rebuild.total / rebuild.windows, peer = kPeerMs / kPeerWindows;
+    printf("rebuild of a screen with every control kind, %d windows (median of %d): %.2f ms (build %.2f, paint "
+           "%.2f), %.3f ms a window\n",
+           rebuild.windows, kRebuilds, rebuild.total, rebuild.build, rebuild.paint, ours);
+    printf("  reference: a peer installer switches to a %d-window page in %.0f ms, %.3f ms a window; ours / "
+           "peer %.2f\n",
+           kPeerWindows, kPeerMs, peer, ours / peer);
+    printf("  floor: bare bitmap reload and draw %.2f ms\n", floor);
     return 0;
 }

@@ -26,6 +26,7 @@ constexpr int kSmallFiles = 100;
 constexpr int kRounds = 5;
 constexpr double kGoal = 0.95;
 constexpr unsigned long long kLineRate = 125000000;  // 1 Gbit/s
+constexpr double kRunLimit = 300;                    // seconds a launcher run may take
 
 double Now()
 {
@@ -84,16 +85,22 @@ double LauncherPath(const std::vector<std::wstring>& urls, const std::wstring& f
         ReleaseDownloadList(list);
         return 0;
     }
-    // The worker holds the list until it has run it; the window's updates arrive meanwhile.
-    while (IsDownloadListHeld(list)) {
+    // The worker holds the list until it has run it, the window until it closes; the window's
+    // updates arrive meanwhile. A run that does not end in kRunLimit seconds counts as failed.
+    bool ended = true;
+    while (DownloadListHolds(list) > 1) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
+        if (Now() - start > kRunLimit) {
+            ended = false;
+            break;
+        }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     const double seconds = Now() - start;
     DeleteDownloadDialog();
-    allArrived = true;
+    allArrived = ended;
     for (DWORD i = 0; i < list->count; ++i)
         allArrived = allArrived && list->items[i]->result == 0;
     ReleaseDownloadList(list);

@@ -12,6 +12,19 @@
 namespace benchsupport {
 namespace {
 
+BOOL CALLBACK CountWindow(HWND, LPARAM counter)
+{
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+int DescendantWindows(HWND main)
+{
+    int count = 0;
+    EnumChildWindows(main, CountWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 RebuildTimes MeasureRebuilds(HWND main, const std::wstring& screenFile, int repeats)
 {
     std::wstring list = script_msg::BuildStringList({screenFile});
@@ -30,7 +43,7 @@ RebuildTimes MeasureRebuilds(HWND main, const std::wstring& screenFile, int repe
         paints.push_back(paint);
         totals.push_back(built - start + paint);
     }
-    return {Median(totals), Median(builds), Median(paints)};
+    return {Median(totals), Median(builds), Median(paints), DescendantWindows(main)};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ struct RebuildTimes {
     double total = -1;
     double build = -1;  // WM_SCRIPT_SCREEN: the old screen freed, the new one built
     double paint = -1;  // then every window of the new screen painted
+    int windows = 0;    // the windows of the screen: every window below the main window
 };
 
 // Starts the launcher on the medium, waits until its first screen shows the test background at
