@@ -1,6 +1,7 @@
-// The factory's tables: the kinds this program builds and the per-kind slot of the record whose
-// window is being created.
+// The factory's tables: the kinds this program builds, their own keys and the per-kind slot of the
+// record whose window is being created.
 #include "control_kinds.h"
+#include "disp_ctrl_record.h"
 
 namespace shell {
 
@@ -38,6 +39,13 @@ const KindOps* FindKindOps(int kind)
         if (ops->kind == kind)
             return ops;
     return nullptr;
+}
+
+void ReadKindKeys(DispCtrlRecord& record, const SectionKeys& keys)
+{
+    const KindOps* ops = FindKindOps(record.kind);
+    if (ops && ops->readKeys)
+        ops->readKeys(record, keys);
 }
 
 void SetCreatingRecord(int kind, DispCtrlRecord* record)

@@ -25,14 +25,6 @@ struct TextRecord {
     bool visible = true;
 };
 
-struct ButtonKeys {
-    std::wstring color;
-    std::wstring size;
-    POINT onOffset{};
-    POINT offOffset{};
-    POINT disableOffset{};
-};
-
 // What a kind keeps with its control beyond the record's fields (animation frames, the icon,
 // the standard control's child and focus flag, the list view's rows); freed with the control.
 struct KindData {
