@@ -9,7 +9,6 @@
 #include "test_support.h"
 
 using namespace shelltest;
-using namespace controlstest;
 
 namespace {
 
