@@ -1,4 +1,4 @@
-// Installation media for the control kinds' window tests: the shell's test skins plus the files
+// Installation media for the control kinds on launcher screens: the shell's test skins plus the files
 // the kinds read (a striped bitmap, icons of three sizes, animation frames, the check mark, the
 // list view's check-box icons, licence texts), every pixel colour known to the test.
 #pragma once

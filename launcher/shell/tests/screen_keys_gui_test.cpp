@@ -1,6 +1,6 @@
-// What the screen loader reads for the kinds of this library: the frame's keys and their
-// defaults, the step progress's keys with their expansion, and the list values (the list view's
-// TEXT and DEFAULT as normalised lists, quotes turned into blanks where a DEFAULT is compared).
+// What a launcher screen reads for the control kinds: the frame's keys and their defaults, the
+// step progress's keys with their expansion, and the list values (the list view's TEXT and
+// DEFAULT as normalised lists, quotes turned into blanks where a DEFAULT is compared).
 #include <gtest/gtest.h>
 #include "control_media.h"
 #include "ctrl_table.h"
