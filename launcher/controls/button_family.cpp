@@ -15,7 +15,7 @@
 #include "image_table.h"
 #include "section_keys.h"
 
-namespace shell {
+namespace controls {
 namespace buttons {
 
 std::wstring BitmapFolder()
@@ -190,4 +190,4 @@ const KindOps* RadioKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -3,7 +3,7 @@
 #include "control_kinds.h"
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 const KindOps* TextKindOps();
 const KindOps* ButtonKindOps();
@@ -58,4 +58,4 @@ DispCtrlRecord* CreatingRecord(int kind)
     return g_creating[kind & 0xFF];
 }
 
-}  // namespace shell
+}  // namespace controls

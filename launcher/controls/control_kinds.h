@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-namespace shell {
+namespace controls {
 
 struct DispCtrlRecord;
 class SectionKeys;
@@ -59,4 +59,4 @@ void ReadKindKeys(DispCtrlRecord& record, const SectionKeys& keys);
 void SetCreatingRecord(int kind, DispCtrlRecord* record);
 DispCtrlRecord* CreatingRecord(int kind);
 
-}  // namespace shell
+}  // namespace controls

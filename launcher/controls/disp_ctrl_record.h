@@ -8,7 +8,7 @@
 #include "gdi_objects.h"
 #include "kind_keys.h"
 
-namespace shell {
+namespace controls {
 
 struct PainRecord;
 
@@ -85,4 +85,4 @@ struct PainRecord {
 void InitDispCtrlRecord(DispCtrlRecord& record);
 std::unique_ptr<TextRecord> NewTextRecord();
 
-}  // namespace shell
+}  // namespace controls

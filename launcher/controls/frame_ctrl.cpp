@@ -8,7 +8,7 @@
 #include "kind_window.h"
 #include "section_keys.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 void PaintFrame(const DispCtrlRecord& r, HDC dc)
@@ -99,4 +99,4 @@ const KindOps* FrameKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

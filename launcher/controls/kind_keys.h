@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <string>
 
-namespace shell {
+namespace controls {
 
 struct ButtonKeys {
     std::wstring color;   // BUTTONCOLOR and BUTTONSIZE: words of the skin's file names
@@ -39,4 +39,4 @@ struct StepProgressKeys {
     int stepNum = 0;          // steps shown
 };
 
-}  // namespace shell
+}  // namespace controls

@@ -7,7 +7,7 @@
 #include "field_list.h"
 #include "screen_syntax.h"
 
-namespace shell {
+namespace controls {
 
 SectionKeys::SectionKeys(std::wstring screenFile, std::wstring section)
     : file_(std::move(screenFile)), section_(std::move(section))
@@ -69,4 +69,4 @@ std::wstring ExpandListValue(const std::wstring& text)
     return buffer.data();
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <string>
 
-namespace shell {
+namespace controls {
 
 class SectionKeys {
 public:
@@ -36,4 +36,4 @@ std::wstring Bounded(const std::wstring& text, size_t size);
 // the list view, STEPITEM and DEFAULT).
 std::wstring ExpandListValue(const std::wstring& text);
 
-}  // namespace shell
+}  // namespace controls

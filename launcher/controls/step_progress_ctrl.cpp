@@ -15,7 +15,7 @@
 #include "step_progress_layout.h"
 #include "text_ctrl.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr COLORREF kCheckMarkTransparent = 0xFF00FF;
@@ -196,4 +196,4 @@ const KindOps* StepProgressKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

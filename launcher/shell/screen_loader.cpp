@@ -20,6 +20,9 @@
 #include "unreadable_medium.h"
 
 namespace shell {
+
+using namespace controls;
+
 namespace {
 
 std::wstring Key(const wchar_t* section, const wchar_t* key, size_t size = 2048)

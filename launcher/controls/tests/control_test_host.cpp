@@ -32,7 +32,7 @@ TestControlHost::TestControlHost()
 TestControlHost::~TestControlHost()
 {
     for (auto& record : records_) {
-        if (const shell::KindOps* ops = shell::FindKindOps(record->kind))
+        if (const controls::KindOps* ops = controls::FindKindOps(record->kind))
             ops->destroy(*record);
         if (record->className[0])
             UnregisterClassW(record->className, Instance());
@@ -43,7 +43,7 @@ TestControlHost::~TestControlHost()
         DeleteObject(background_);
 }
 
-shell::DispCtrlRecord* TestControlHost::FindByWindow(HWND window)
+controls::DispCtrlRecord* TestControlHost::FindByWindow(HWND window)
 {
     for (auto& record : records_)
         if (record->window && record->window == window)
@@ -82,21 +82,21 @@ HWND TestControlHost::ShowMainWindow(int width, int height, COLORREF background)
     return main_;
 }
 
-shell::DispCtrlRecord& TestControlHost::AddControl(const std::wstring& screenFile, const std::wstring& section,
+controls::DispCtrlRecord& TestControlHost::AddControl(const std::wstring& screenFile, const std::wstring& section,
                                                    int kind, const RECT& area)
 {
-    records_.push_back(std::make_unique<shell::DispCtrlRecord>());
-    shell::DispCtrlRecord& record = *records_.back();
+    records_.push_back(std::make_unique<controls::DispCtrlRecord>());
+    controls::DispCtrlRecord& record = *records_.back();
     record.section = section;
     record.kind = kind;
     record.id = 6000 + static_cast<int>(records_.size()) - 1;
     record.area = area;
     record.client = RECT{0, 0, area.right - area.left, area.bottom - area.top};
-    shell::ReadKindKeys(record, shell::SectionKeys(screenFile, section));
-    if (const shell::KindOps* ops = shell::FindKindOps(kind)) {
-        shell::SetCreatingRecord(kind, &record);
+    controls::ReadKindKeys(record, controls::SectionKeys(screenFile, section));
+    if (const controls::KindOps* ops = controls::FindKindOps(kind)) {
+        controls::SetCreatingRecord(kind, &record);
         ops->create(record);
-        shell::SetCreatingRecord(kind, nullptr);
+        controls::SetCreatingRecord(kind, nullptr);
     }
     return record;
 }

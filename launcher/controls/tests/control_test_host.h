@@ -16,7 +16,7 @@
 
 namespace controlstest {
 
-class TestControlHost : public shell::DetachedControlHost {
+class TestControlHost : public controls::DetachedControlHost {
 public:
     TestControlHost();
     ~TestControlHost() override;
@@ -24,9 +24,9 @@ public:
     TestControlHost& operator=(const TestControlHost&) = delete;
 
     HWND MainWindow() const override { return main_; }
-    shell::CImageRCCtrl* Images() const override { return &images_; }
+    controls::CImageRCCtrl* Images() const override { return &images_; }
     std::wstring Expand(const std::wstring& text) const override { return engine_.ExpandMacro(text); }
-    shell::DispCtrlRecord* FindByWindow(HWND window) override;
+    controls::DispCtrlRecord* FindByWindow(HWND window) override;
     std::wstring ReadIniKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size) override;
 
     // A script variable, named without its percent signs.
@@ -38,18 +38,18 @@ public:
     // The control of a section of the screen file: the keys of its kind read (its other fields
     // keep their defaults), at the area given in main-window coordinates, its window created by
     // its kind as the factory does.
-    shell::DispCtrlRecord& AddControl(const std::wstring& screenFile, const std::wstring& section, int kind,
+    controls::DispCtrlRecord& AddControl(const std::wstring& screenFile, const std::wstring& section, int kind,
                                       const RECT& area);
     // The main window's client area once every window has painted and two pictures agree.
     testsupport::ScreenCapture Picture();
 
 private:
     CScriptEngine engine_;
-    mutable shell::CImageRCCtrl images_;
+    mutable controls::CImageRCCtrl images_;
     HWND main_ = nullptr;
     HBRUSH background_ = nullptr;
-    std::vector<std::unique_ptr<shell::DispCtrlRecord>> records_;
-    shell::ControlHostSlot::Scoped installed_{*this};  // last: taken back first
+    std::vector<std::unique_ptr<controls::DispCtrlRecord>> records_;
+    controls::ControlHostSlot::Scoped installed_{*this};  // last: taken back first
 };
 
 }  // namespace controlstest

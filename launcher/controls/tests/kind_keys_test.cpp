@@ -10,7 +10,7 @@
 #include "section_keys.h"
 #include "test_support.h"
 
-using namespace shell;
+using namespace controls;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "shot.h"
 #include "test_support.h"
 
-using namespace shell;
+using namespace controls;
 using namespace controlstest;
 
 namespace {
