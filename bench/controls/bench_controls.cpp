@@ -142,7 +142,7 @@ DEFAULTBTN=1
 int main()
 {
     testsupport::TempDir dir(L"kvbenchctl");
-    controlstest::WriteControlMedia(dir.path());
+    shelltest::WriteControlMedia(dir.path());
     testsupport::WriteUtf16Ini(dir.file(L"Kelvor4.ini"), testsupport::OneScreenIni(L"INITIALIZE=INIT\n", kInit));
     testsupport::WriteUtf16Ini(dir.file(L"screen.ini"), kScreen);
     const char licence[] = "Licence terms of the demo medium.\r\nSecond line.\r\n";

@@ -11,7 +11,7 @@
 #include "image_table.h"
 #include "kind_window.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 struct AnimationData : KindData {
@@ -128,4 +128,4 @@ const KindOps* AnimationKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

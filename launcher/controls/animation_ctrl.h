@@ -3,10 +3,10 @@
 #pragma once
 #include <windows.h>
 
-namespace shell {
+namespace controls {
 
 // Pauses (false) or resumes (true) the animation whose window is given; NULL does nothing. Used
 // by the main window (the ANIMATION action, a device arrival) and the wait-for-medium dialog.
 void SetAnimationRunning(HWND animation, bool running);
 
-}  // namespace shell
+}  // namespace controls

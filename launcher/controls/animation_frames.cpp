@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <cwctype>
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr size_t kPathLimit = 260;
@@ -181,4 +181,4 @@ void AnimationBitmaps::Clear()
     shared_ = nullptr;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace controls {
 
 class CImageRCCtrl;
 
@@ -72,4 +72,4 @@ private:
     CImageRCCtrl* shared_ = nullptr;
 };
 
-}  // namespace shell
+}  // namespace controls

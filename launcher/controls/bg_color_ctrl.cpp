@@ -7,7 +7,7 @@
 #include "gdi_objects.h"
 #include "kind_window.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 // The class's background brush, deleted with the control: unregistering a class leaves its
@@ -59,4 +59,4 @@ const KindOps* BgColorKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

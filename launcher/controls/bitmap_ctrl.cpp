@@ -9,7 +9,7 @@
 #include "image_table.h"
 #include "kind_window.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 struct Image {
@@ -131,4 +131,4 @@ const KindOps* BitmapKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

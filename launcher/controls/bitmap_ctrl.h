@@ -4,10 +4,10 @@
 #include <windows.h>
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 // Draws the record's FILE into the DC: stretched over the paint rectangle, corners included, on
 // the background the control stands on; or tiled at the bitmap's own size.
 void DrawBitmapImage(const DispCtrlRecord& record, HDC dc);
 
-}  // namespace shell
+}  // namespace controls

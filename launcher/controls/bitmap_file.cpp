@@ -5,7 +5,7 @@
 #include "bitmap_file.h"
 #include "win_handles.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr size_t kFileHeaderBytes = 14;
@@ -152,4 +152,4 @@ HBITMAP LoadBitmapFile(const wchar_t* path, UINT flags)
         LoadImageW(GetModuleHandleW(nullptr), path, IMAGE_BITMAP, 0, 0, flags | LR_LOADFROMFILE));
 }
 
-}  // namespace shell
+}  // namespace controls

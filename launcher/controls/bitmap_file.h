@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace shell {
+namespace controls {
 
 // The bytes of a bitmap file's headers that the check reads (file header and the largest info header).
 constexpr size_t kBitmapHeadBytes = 14 + 124;
@@ -19,4 +19,4 @@ bool BitmapFileIsComplete(const unsigned char* head, size_t headSize, uint64_t f
 // file cannot be read or is not complete: a damaged file is a missing file.
 HBITMAP LoadBitmapFile(const wchar_t* path, UINT flags);
 
-}  // namespace shell
+}  // namespace controls

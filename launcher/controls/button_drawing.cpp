@@ -13,7 +13,7 @@
 #include "image_table.h"
 #include "text_ctrl.h"
 
-namespace shell::buttons {
+namespace controls::buttons {
 namespace {
 
 void DrawShadowText(DispCtrlRecord& copy, const DispCtrlRecord& button)
@@ -237,4 +237,4 @@ void DrawButton(DispCtrlRecord& r)
 void DrawCheck(DispCtrlRecord& r) { DrawToggle(r, L"CHECKBOX", L"CCheckBoxDispCtrl"); }
 void DrawRadio(DispCtrlRecord& r) { DrawToggle(r, L"RADIO", L"CRadioBtnDispCtrl"); }
 
-}  // namespace shell::buttons
+}  // namespace controls::buttons

@@ -13,8 +13,9 @@
 #include "control_kinds.h"
 #include "control_window.h"
 #include "image_table.h"
+#include "section_keys.h"
 
-namespace shell {
+namespace controls {
 namespace buttons {
 
 std::wstring BitmapFolder()
@@ -125,6 +126,16 @@ void DestroySkin(DispCtrlRecord& r)
     r.window = nullptr;
 }
 
+// Kind 2 only: the check box and the radio button take their images by fixed names.
+void ReadButtonKeys(DispCtrlRecord& r, const SectionKeys& keys)
+{
+    r.button.color = keys.Expanded(L"BUTTONCOLOR");
+    r.button.size = keys.Expanded(L"BUTTONSIZE");
+    r.button.onOffset = keys.Pair(L"ON_OFFSET");
+    r.button.offOffset = keys.Pair(L"OFF_OFFSET");
+    r.button.disableOffset = keys.Pair(L"DISABL_OFFSET");
+}
+
 }  // namespace
 
 std::wstring ButtonImagePath(const DispCtrlRecord& r, wchar_t piece, int state)
@@ -163,7 +174,7 @@ std::wstring CheckImagePath(const DispCtrlRecord& r, const wchar_t* prefix)
 
 const KindOps* ButtonKindOps()
 {
-    static const KindOps ops{kKindButton, CreateButton, DrawButton, DestroySkin};
+    static const KindOps ops{kKindButton, CreateButton, DrawButton, DestroySkin, ReadButtonKeys};
     return &ops;
 }
 
@@ -179,4 +190,4 @@ const KindOps* RadioKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

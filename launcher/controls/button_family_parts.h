@@ -7,7 +7,7 @@
 
 #include "disp_ctrl_record.h"
 
-namespace shell::buttons {
+namespace controls::buttons {
 
 // The expanded %BITMAP% folder; empty when it does not fit a path.
 std::wstring BitmapFolder();
@@ -30,4 +30,4 @@ LRESULT CALLBACK RadioWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 // Forgets a press in progress on the record (it is being destroyed).
 void ForgetPress(const DispCtrlRecord& r);
 
-}  // namespace shell::buttons
+}  // namespace controls::buttons

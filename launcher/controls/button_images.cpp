@@ -7,7 +7,7 @@
 #include "control_window.h"
 #include "image_table.h"
 
-namespace shell::buttons {
+namespace controls::buttons {
 namespace {
 
 std::vector<std::wstring> ButtonImages(const DispCtrlRecord& r)
@@ -58,4 +58,4 @@ void RemoveImages(DispCtrlRecord& r)
             Host().Images()->DeleteTergetBmpDC(path.c_str());
 }
 
-}  // namespace shell::buttons
+}  // namespace controls::buttons

@@ -10,7 +10,7 @@
 #include "control_kinds.h"
 #include "control_window.h"
 
-namespace shell::buttons {
+namespace controls::buttons {
 namespace {
 
 constexpr DWORD kDebounceMs = 150;
@@ -378,4 +378,4 @@ void ForgetPress(const DispCtrlRecord& r)
         g_radio.pressed = nullptr, g_radio.pressing = false;
 }
 
-}  // namespace shell::buttons
+}  // namespace controls::buttons

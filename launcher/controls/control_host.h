@@ -6,7 +6,7 @@
 
 #include "host_slot.h"
 
-namespace shell {
+namespace controls {
 
 struct DispCtrlRecord;
 class CImageRCCtrl;
@@ -126,4 +126,4 @@ inline ControlHost& Host()
     return ControlHostSlot::Get();
 }
 
-}  // namespace shell
+}  // namespace controls

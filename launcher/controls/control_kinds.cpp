@@ -1,8 +1,9 @@
-// The factory's tables: the kinds this program builds and the per-kind slot of the record whose
-// window is being created.
+// The factory's tables: the kinds this program builds, their own keys and the per-kind slot of the
+// record whose window is being created.
 #include "control_kinds.h"
+#include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 const KindOps* TextKindOps();
 const KindOps* ButtonKindOps();
@@ -40,6 +41,13 @@ const KindOps* FindKindOps(int kind)
     return nullptr;
 }
 
+void ReadKindKeys(DispCtrlRecord& record, const SectionKeys& keys)
+{
+    const KindOps* ops = FindKindOps(record.kind);
+    if (ops && ops->readKeys)
+        ops->readKeys(record, keys);
+}
+
 void SetCreatingRecord(int kind, DispCtrlRecord* record)
 {
     g_creating[kind & 0xFF] = record;
@@ -50,4 +58,4 @@ DispCtrlRecord* CreatingRecord(int kind)
     return g_creating[kind & 0xFF];
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -1,12 +1,13 @@
 // The control kinds: their numbers as screen files name them (CLASS), the operations every kind
-// offers, and the factory's per-kind slot through which a control's window procedure finds its
-// record during WM_CREATE.
+// offers (a kind with keys of its own reads them too), and the factory's per-kind slot through
+// which a control's window procedure finds its record during WM_CREATE.
 #pragma once
 #include <windows.h>
 
-namespace shell {
+namespace controls {
 
 struct DispCtrlRecord;
+class SectionKeys;
 
 enum DispCtrlKind : int {
     kKindNone = 0,
@@ -45,13 +46,17 @@ struct KindOps {
     bool (*create)(DispCtrlRecord& record);
     void (*draw)(DispCtrlRecord& record);
     void (*destroy)(DispCtrlRecord& record);
+    // The keys only this kind reads, after the keys every control has; NULL when it has none.
+    void (*readKeys)(DispCtrlRecord& record, const SectionKeys& keys) = nullptr;
 };
 // The kind's operations; NULL for a kind this program does not build.
 const KindOps* FindKindOps(int kind);
+// The record's kind reads its own keys from its section, when it has any.
+void ReadKindKeys(DispCtrlRecord& record, const SectionKeys& keys);
 
 // The record whose window is being created, per kind: found by WM_CREATE before the record knows
 // its window.
 void SetCreatingRecord(int kind, DispCtrlRecord* record);
 DispCtrlRecord* CreatingRecord(int kind);
 
-}  // namespace shell
+}  // namespace controls

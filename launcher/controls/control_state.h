@@ -2,7 +2,7 @@
 // the disabled pair and OffHover; check boxes and radio buttons use all eight.
 #pragma once
 
-namespace shell {
+namespace controls {
 
 enum ControlState : int {
     kStateOff = 0,          // normal, or off
@@ -41,4 +41,4 @@ inline int InitialState(bool enabled, bool flag)
     return flag ? kStateDisabledOn : kStateDisabledOff;
 }
 
-}  // namespace shell
+}  // namespace controls

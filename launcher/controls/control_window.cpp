@@ -11,7 +11,7 @@
 #include "engine_protocol.h"
 #include "standard_ctrl.h"
 
-namespace shell {
+namespace controls {
 
 void SendStateNotification(const DispCtrlRecord& record)
 {
@@ -237,4 +237,4 @@ void ReleaseBackBuffer(DispCtrlRecord& record)
     record.windowDC = nullptr;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -4,7 +4,7 @@
 
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 // WM_COMMAND with DCN_STATE, the control id and window, sent to the main window.
 void SendStateNotification(const DispCtrlRecord& record);
@@ -42,4 +42,4 @@ void SetWindowSizeAgain(HWND window, int width, int height);
 void CreateBackBuffer(DispCtrlRecord& record, int width, int height);
 void ReleaseBackBuffer(DispCtrlRecord& record);
 
-}  // namespace shell
+}  // namespace controls

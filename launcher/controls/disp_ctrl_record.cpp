@@ -1,7 +1,7 @@
 // Defaults of the records that the screen loader fills.
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 void InitDispCtrlRecord(DispCtrlRecord& record)
 {
@@ -13,4 +13,4 @@ std::unique_ptr<TextRecord> NewTextRecord()
     return std::make_unique<TextRecord>();
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -8,7 +8,7 @@
 #include "gdi_objects.h"
 #include "kind_keys.h"
 
-namespace shell {
+namespace controls {
 
 struct PainRecord;
 
@@ -23,14 +23,6 @@ struct TextRecord {
     COLORREF disableColor = RGB(209, 209, 209);
     bool growToFit = true;
     bool visible = true;
-};
-
-struct ButtonKeys {
-    std::wstring color;
-    std::wstring size;
-    POINT onOffset{};
-    POINT offOffset{};
-    POINT disableOffset{};
 };
 
 // What a kind keeps with its control beyond the record's fields (animation frames, the icon,
@@ -93,4 +85,4 @@ struct PainRecord {
 void InitDispCtrlRecord(DispCtrlRecord& record);
 std::unique_ptr<TextRecord> NewTextRecord();
 
-}  // namespace shell
+}  // namespace controls

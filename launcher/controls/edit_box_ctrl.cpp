@@ -10,7 +10,7 @@
 #include "kind_window.h"
 #include "standard_ctrl.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr UINT kImeDelayMs = 200;
@@ -153,4 +153,4 @@ const KindOps* EditBoxKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

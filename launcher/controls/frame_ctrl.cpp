@@ -6,8 +6,9 @@
 #include "disp_ctrl_record.h"
 #include "gdi_objects.h"
 #include "kind_window.h"
+#include "section_keys.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 void PaintFrame(const DispCtrlRecord& r, HDC dc)
@@ -67,6 +68,18 @@ bool CreateFrame(DispCtrlRecord& r)
                                 static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))}) != nullptr;
 }
 
+void ReadFrameKeys(DispCtrlRecord& r, const SectionKeys& keys)
+{
+    FrameKeys& f = r.frame;
+    f = FrameKeys{};
+    f.color = keys.Colour(L"FRAMECOLOR", f.color);
+    f.shadow = keys.Colour(L"FRAMESHADOW", f.shadow);
+    f.width = keys.Number(L"FRAMEWIDTH", f.width);
+    f.shadowPos = keys.Number(L"FRAMESHADOWPOS", f.shadowPos);
+    f.regionWidth = keys.Number(L"FRAMERGNWIDTH", f.regionWidth);
+    f.regionHeight = keys.Number(L"FRAMERGNHEIGHT", f.regionHeight);
+}
+
 }  // namespace
 
 FrameRects LayoutFrame(const RECT& p, const FrameKeys& keys, bool rtl)
@@ -82,8 +95,8 @@ FrameRects LayoutFrame(const RECT& p, const FrameKeys& keys, bool rtl)
 
 const KindOps* FrameKindOps()
 {
-    static const KindOps ops{kKindFrame, CreateFrame, NoDraw, DestroyKindWindow};
+    static const KindOps ops{kKindFrame, CreateFrame, NoDraw, DestroyKindWindow, ReadFrameKeys};
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include "kind_keys.h"
 
-namespace shell {
+namespace controls {
 
 struct FrameRects {
     RECT shadow;
@@ -15,4 +15,4 @@ struct FrameRects {
 // frame width, centred on these edges.
 FrameRects LayoutFrame(const RECT& paint, const FrameKeys& keys, bool rtl);
 
-}  // namespace shell
+}  // namespace controls

@@ -1,6 +1,6 @@
 #include "gdi_objects.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 // Bits per pixel of the display, asked once: every such question costs Wine a look at the display
@@ -50,4 +50,4 @@ HBITMAP CreateBufferBitmap(HDC compatible, int width, int height)
     return CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <utility>
 
-namespace shell {
+namespace controls {
 
 class MemoryDC {
 public:
@@ -168,4 +168,4 @@ private:
     HGDIOBJ oldBitmap_ = nullptr;
 };
 
-}  // namespace shell
+}  // namespace controls

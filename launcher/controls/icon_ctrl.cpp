@@ -8,7 +8,7 @@
 #include "debug_log.h"
 #include "kind_window.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 struct IconData : KindData {
@@ -91,4 +91,4 @@ const KindOps* IconKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -2,9 +2,9 @@
 #pragma once
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 // 48 for ICONSIZE large (2), 32 for medium (1), 16 otherwise.
 int IconPixels(int iconSize);
 
-}  // namespace shell
+}  // namespace controls

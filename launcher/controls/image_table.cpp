@@ -9,7 +9,7 @@
 #include "debug_log.h"
 #include <cwchar>
 
-namespace shell {
+namespace controls {
 namespace {
 
 bool SamePath(const wchar_t* a, const wchar_t* b)
@@ -297,4 +297,4 @@ BOOL DrawPlainBitmap(HDC dest, int x, int y, HBITMAP bitmap)
     return ok;
 }
 
-}  // namespace shell
+}  // namespace controls

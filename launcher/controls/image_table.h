@@ -4,7 +4,7 @@
 #include <vector>
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 struct ImageEntry {
     HBITMAP bitmap = nullptr;
@@ -49,4 +49,4 @@ BOOL DrawTransparentBitmapEX(HDC dest, int x, int y, int width, int height, HBIT
 BOOL DrawPlainBitmap(HDC dest, int x, int y, HBITMAP bitmap);
 SIZE BitmapSize(HBITMAP bitmap);
 
-}  // namespace shell
+}  // namespace controls

@@ -1,10 +1,18 @@
-// Keys of the screen file that only one kind reads: the frame's and the step progress's. The
-// screen loader fills them into the record; the kinds draw from them.
+// Keys of the screen file that only one kind reads: the bitmap button's, the frame's and the step
+// progress's. Each kind reads its own into the record (its key reader) and draws from them.
 #pragma once
 #include <windows.h>
 #include <string>
 
-namespace shell {
+namespace controls {
+
+struct ButtonKeys {
+    std::wstring color;   // BUTTONCOLOR and BUTTONSIZE: words of the skin's file names
+    std::wstring size;
+    POINT onOffset{};     // ON_OFFSET, OFF_OFFSET, DISABL_OFFSET: the text's offset when pressed,
+    POINT offOffset{};    // normal and disabled
+    POINT disableOffset{};
+};
 
 struct FrameKeys {
     COLORREF color = 0x551F2A;                 // FRAMECOLOR: red 42, green 31, blue 85
@@ -31,4 +39,4 @@ struct StepProgressKeys {
     int stepNum = 0;          // steps shown
 };
 
-}  // namespace shell
+}  // namespace controls

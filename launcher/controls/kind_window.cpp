@@ -7,7 +7,7 @@
 #include "control_kinds.h"
 #include "control_window.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 bool RegisterKindClass(DispCtrlRecord& r, const KindWindowShape& shape)
@@ -79,4 +79,4 @@ DispCtrlRecord* KindRecord(HWND window, UINT message, int kind)
     return Host().FindByWindow(window);
 }
 
-}  // namespace shell
+}  // namespace controls

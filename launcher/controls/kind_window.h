@@ -4,7 +4,7 @@
 #include <windows.h>
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 struct KindWindowShape {
     int kind;
@@ -34,4 +34,4 @@ void DestroyKindWindow(DispCtrlRecord& record);
 // The Draw of the kinds that only paint.
 void NoDraw(DispCtrlRecord& record);
 
-}  // namespace shell
+}  // namespace controls

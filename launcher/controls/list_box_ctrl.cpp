@@ -8,7 +8,7 @@
 #include "kind_window.h"
 #include "standard_ctrl.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr size_t kItemLimit = 256;
@@ -98,4 +98,4 @@ const KindOps* ListBoxKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

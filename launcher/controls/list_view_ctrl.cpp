@@ -14,7 +14,7 @@
 #include "kind_window.h"
 #include "standard_ctrl.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr wchar_t kWrapperClass[] = L"CListViewCtrlCLASS";
@@ -353,4 +353,4 @@ const KindOps* ListViewKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -3,7 +3,7 @@
 #include "list_view_rows.h"
 #include <cwchar>
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr size_t kNameLimit = 1024;
@@ -165,4 +165,4 @@ ToggleOutcome ListViewRows::Toggle(int row, ListViewVariables& vars)
     return outcome;
 }
 
-}  // namespace shell
+}  // namespace controls

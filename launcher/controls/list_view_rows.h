@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace shell {
+namespace controls {
 
 // The script variables the list view reads and writes (the engine's store in the launcher).
 class ListViewVariables {
@@ -72,4 +72,4 @@ private:
 // "%%" by "%": a text from the message file is never handed to printf as a format.
 std::wstring SubstituteMessageValue(const std::wstring& format, const std::wstring& value);
 
-}  // namespace shell
+}  // namespace controls

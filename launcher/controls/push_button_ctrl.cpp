@@ -10,7 +10,7 @@
 #include "kind_window.h"
 #include "standard_ctrl.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 // An Enter key-down reached the button (and was passed on as Space): its key-up clicks.
@@ -102,4 +102,4 @@ const KindOps* PushButtonKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -8,7 +8,7 @@
 #include "kind_window.h"
 #include "standard_ctrl.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 struct RichTextData : StandardCtrlData {
@@ -117,4 +117,4 @@ const KindOps* RichTextKindOps()
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

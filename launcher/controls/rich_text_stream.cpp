@@ -5,7 +5,7 @@
 #include <cwchar>
 #include "text_encoding.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr DWORD kProbeBytes = 510;
@@ -85,4 +85,4 @@ bool StreamInRichText(HWND control, const std::wstring& file, const std::wstring
     return true;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <string>
 
-namespace shell {
+namespace controls {
 
 // SF_RTF for the extension "rtf" exactly (lower case), SF_TEXT for any other; 0 when the name has
 // no extension (nothing is loaded then).
@@ -15,4 +15,4 @@ UINT RichTextFormatOf(const std::wstring& file);
 // or cannot be opened.
 bool StreamInRichText(HWND control, const std::wstring& file, const std::wstring& face, BYTE charset);
 
-}  // namespace shell
+}  // namespace controls

@@ -10,7 +10,7 @@
 #include "kind_window.h"
 #include "text_ctrl.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 HWND CreateChild(DispCtrlRecord& r, const ChildShape& shape, int id)
@@ -294,4 +294,4 @@ bool StandardSubclassMessage(DispCtrlRecord*& r, HWND child, UINT message, WPARA
     }
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 struct StandardCtrlData : KindData {
     bool focus = false;        // the launcher's focus is on this control
@@ -97,4 +97,4 @@ void NotifyMainWindow(const DispCtrlRecord& record, WORD code);
 // Scrolls the window under a wheel message one line.
 void ScrollUnderWheel(WPARAM wParam, LPARAM lParam);
 
-}  // namespace shell
+}  // namespace controls

@@ -7,13 +7,15 @@
 #include "control_kinds.h"
 #include "control_window.h"
 #include "disp_ctrl_record.h"
+#include "field_list.h"
 #include "gdi_objects.h"
 #include "image_table.h"
 #include "kind_window.h"
+#include "section_keys.h"
 #include "step_progress_layout.h"
 #include "text_ctrl.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr COLORREF kCheckMarkTransparent = 0xFF00FF;
@@ -165,12 +167,33 @@ void DestroyStepProgress(DispCtrlRecord& r)
     DestroyKindWindow(r);
 }
 
+void ReadStepProgressKeys(DispCtrlRecord& r, const SectionKeys& keys)
+{
+    r.steps = std::make_unique<StepProgressKeys>();
+    StepProgressKeys& k = *r.steps;
+    k.fontColor = keys.Colour(L"FONTCOLOR", 0);
+    k.grayColor = keys.Colour(L"FONTGRAYCOLOR", 0);
+    k.stepColor = keys.Colour(L"FONTSTEPCOLOR", 0);
+    k.itemColor = keys.Colour(L"FONTITEMCOLOR", 0);
+    for (int i = 0; i < kMaxSteps; ++i) {
+        std::wstring n = std::to_wstring(i + 1);
+        k.stepText[i] = keys.Expanded((L"STEP" + n + L"TEXT").c_str());
+        k.stepCaption[i] = keys.Expanded((L"STEP" + n + L"CAPTION").c_str());
+    }
+    k.stepItems = ExpandListValue(keys.Text(L"STEPITEM"));
+    k.stepItemCount = GetListFieldCount(k.stepItems.c_str());
+    k.step = ParseNumber(Bounded(keys.Expanded(L"STEP"), 256));
+    k.item = keys.Expanded(L"ITEM");
+    k.stepNum = ParseNumber(keys.Expanded(L"STEPNUM"));
+}
+
 }  // namespace
 
 const KindOps* StepProgressKindOps()
 {
-    static const KindOps ops{kKindProgress, CreateStepProgress, NoDraw, DestroyStepProgress};
+    static const KindOps ops{kKindProgress, CreateStepProgress, NoDraw, DestroyStepProgress,
+                             ReadStepProgressKeys};
     return &ops;
 }
 
-}  // namespace shell
+}  // namespace controls

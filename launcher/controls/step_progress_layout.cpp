@@ -6,7 +6,7 @@
 #include <algorithm>
 #include "field_list.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 constexpr int kTitleHeight = 20;
@@ -242,4 +242,4 @@ std::vector<StepOp> LayoutStepProgress(const StepProgressKeys& keys, const StepP
     return Layout(keys, frame, measure, expand).Run();
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -8,7 +8,7 @@
 #include <vector>
 #include "kind_keys.h"
 
-namespace shell {
+namespace controls {
 
 struct StepProgressFrame {
     RECT paint{};              // the control's paint rectangle
@@ -40,4 +40,4 @@ std::vector<StepOp> LayoutStepProgress(const StepProgressKeys& keys, const StepP
 // text vertically in it; returns the text's measured height after the rule.
 int FitStepText(RECT& rect, int availableWidth, SIZE text);
 
-}  // namespace shell
+}  // namespace controls

@@ -5,7 +5,7 @@
 #include "control_kinds.h"
 #include "control_window.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 DRAWTEXTPARAMS TabParams()
@@ -201,4 +201,4 @@ void DrawTextCtrl(DispCtrlRecord& r)
     }
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include "disp_ctrl_record.h"
 
-namespace shell {
+namespace controls {
 
 // Builds the record's font and selects it into the record's current DC.
 void SelectDispFont(DispCtrlRecord& record);
@@ -19,4 +19,4 @@ UINT MeasureFlags(int align);
 UINT DrawFlags(int align);
 SIZE MeasureText(DispCtrlRecord& record, RECT bounds);
 
-}  // namespace shell
+}  // namespace controls

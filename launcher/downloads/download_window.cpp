@@ -24,7 +24,7 @@
 #include "script_engine.h"
 #include "variables.h"
 
-using shell::Host;
+using controls::Host;
 
 namespace {
 
@@ -84,7 +84,7 @@ private:
 };
 
 struct DownloadDialog {
-    shell::DispCtrlRecord background;
+    controls::DispCtrlRecord background;
     std::wstring imagePath;
     std::wstring className;
     Font normal, bold;
@@ -183,9 +183,9 @@ void CreateBackBuffer(DownloadDialog& d)
     RECT all = {0, 0, d.size.cx, d.size.cy};
     FillRect(d.backDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     HBITMAP bitmap = nullptr, mask = nullptr;
-    if (shell::CImageRCCtrl* images = Host().Images())
+    if (controls::CImageRCCtrl* images = Host().Images())
         if (images->GetTergetBmpDC(d.imagePath.c_str(), &bitmap, &mask) >= 0 && bitmap)
-            shell::DrawTransparentBitmap(d.backDC, 0, 0, bitmap, mask, true, false);
+            controls::DrawTransparentBitmap(d.backDC, 0, 0, bitmap, mask, true, false);
     d.textBackground = GetPixel(d.backDC, d.layout.animation.x, d.layout.animation.y);
 }
 
@@ -270,7 +270,7 @@ void OnDestroy(DownloadDialog& d)
     for (HWND child : {d.cancel, d.amount, d.remaining, d.title, d.headline, d.animation, d.bar})
         if (child)
             DestroyWindow(child);
-    if (shell::CImageRCCtrl* images = Host().Images())
+    if (controls::CImageRCCtrl* images = Host().Images())
         images->DeleteTergetBmpDC(d.imagePath.c_str());
     if (d.list && d.list->window == d.window)
         d.list->window = nullptr;  // a worker still running posts to no window from now on
@@ -294,10 +294,10 @@ LRESULT CALLBACK DownloadDlgWndProc(HWND window, UINT message, WPARAM wParam, LP
     }
     if (message == WM_DLSTATUS_OTHER)
         return 0;
-    if (shell::IsQueryCancelAutoPlay(message))
+    if (controls::IsQueryCancelAutoPlay(message))
         return 1;
     if (IsImeMessage(message))
-        return Host().ImeControl() ? shell::DispCtrlDefProc(message, window, wParam, lParam, 0)
+        return Host().ImeControl() ? controls::DispCtrlDefProc(message, window, wParam, lParam, 0)
                                    : DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
@@ -346,23 +346,23 @@ bool RegisterWindowClass(DownloadDialog& d)
     description.hIcon = LoadIconW(Host().Instance(), MAKEINTRESOURCEW(101));
     description.hIconSm = description.hIcon;
     description.lpszClassName = d.className.c_str();
-    return shell::RegisterSkinClass(DownloadDlgWndProc, 0, description);
+    return controls::RegisterSkinClass(DownloadDlgWndProc, 0, description);
 }
 
 // The background image in the image table, and the window's size from it.
 void LoadBackground(DownloadDialog& d)
 {
-    shell::InitDispCtrlRecord(d.background);
+    controls::InitDispCtrlRecord(d.background);
     d.background.transparent = true;
     d.background.transparentColor = kMagenta;
     d.background.stretch = true;
     d.imagePath = Expand(L"%BITMAP%\\PROGRESS_BG.BMP").substr(0, 259);
     d.background.file = d.imagePath;
-    shell::CImageRCCtrl* images = Host().Images();
+    controls::CImageRCCtrl* images = Host().Images();
     HBITMAP bitmap = nullptr, mask = nullptr;
     if (images && images->AddTergetBmpDC(d.imagePath.c_str(), d.background) >= 0 &&
         images->GetTergetBmpDC(d.imagePath.c_str(), &bitmap, &mask) >= 0 && bitmap) {
-        const SIZE size = shell::BitmapSize(bitmap);
+        const SIZE size = controls::BitmapSize(bitmap);
         if (size.cx > 0 && size.cy > 0)
             d.size = size;
     }

@@ -8,6 +8,9 @@
 #include "standard_ctrl.h"
 
 namespace shell {
+
+using namespace controls;
+
 namespace {
 
 class MainWindowHost : public ControlHost {

@@ -6,6 +6,6 @@ namespace shell {
 
 // The one host of the launcher's controls: the shell state, the control table and its focus and
 // key rules.
-ControlHost& MainWindowControlHost();
+controls::ControlHost& MainWindowControlHost();
 
 }  // namespace shell

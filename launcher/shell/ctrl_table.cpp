@@ -13,6 +13,9 @@
 #include "standard_ctrl.h"
 
 namespace shell {
+
+using namespace controls;
+
 namespace {
 
 DispCtrlRecord* LastDispCtrl()

@@ -11,24 +11,24 @@
 
 namespace shell {
 
-DispCtrlRecord* FirstDispCtrl();
-DispCtrlRecord* NextInScreen(DispCtrlRecord* record);  // wraps
-DispCtrlRecord* PrevInScreen(DispCtrlRecord* record);  // wraps
-DispCtrlRecord* FindDispCtrl(HWND window, int id);
-DispCtrlRecord* FindDispCtrlByHwnd(HWND window);
-DispCtrlRecord* FindNextDispCtrlOfKind(DispCtrlRecord* after, int kind);
+controls::DispCtrlRecord* FirstDispCtrl();
+controls::DispCtrlRecord* NextInScreen(controls::DispCtrlRecord* record);  // wraps
+controls::DispCtrlRecord* PrevInScreen(controls::DispCtrlRecord* record);  // wraps
+controls::DispCtrlRecord* FindDispCtrl(HWND window, int id);
+controls::DispCtrlRecord* FindDispCtrlByHwnd(HWND window);
+controls::DispCtrlRecord* FindNextDispCtrlOfKind(controls::DispCtrlRecord* after, int kind);
 HWND GetAnimationCtrlWindow();
 // Pauses (false) or resumes (true) the screen's animation, when it has one: the ANIMATION action,
 // and the wait-for-medium dialog while it is shown.
 void RunScreenAnimation(bool running);
 // The standard-control wrapper whose child (the standard control) is the window.
-DispCtrlRecord* FindStandardCtrlByChild(HWND child);
+controls::DispCtrlRecord* FindStandardCtrlByChild(HWND child);
 
-DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord);
+controls::DispCtrlRecord* DestroyDispCtrl(controls::DispCtrlRecord* record, bool freeRecord);
 void FreeDispCtrlTable();
 // The background under the control: the colour of a background-colour control that holds it
 // (inside a frame or not), else the main window's picture.
-void PaintCtrlBackground(const DispCtrlRecord& record, HDC dc);
+void PaintCtrlBackground(const controls::DispCtrlRecord& record, HDC dc);
 
 void ClearWindowFlags();
 void SetWindowFlag(HWND window);
@@ -38,8 +38,8 @@ int GetWindowFlag(HWND window);
 template <typename Fn>
 void ForEachCtrl(Fn fn)
 {
-    for (PainRecord* pane = Shell().panes; pane; pane = pane->next)
-        for (DispCtrlRecord* r = pane->first; r; r = r->next)
+    for (controls::PainRecord* pane = Shell().panes; pane; pane = pane->next)
+        for (controls::DispCtrlRecord* r = pane->first; r; r = r->next)
             fn(*r);
 }
 

@@ -12,6 +12,9 @@
 #include "standard_ctrl.h"
 
 namespace shell {
+
+using namespace controls;
+
 namespace {
 
 // What Enter or Space makes of a check box's state: on and off swap, the disabled and held

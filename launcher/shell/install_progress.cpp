@@ -14,6 +14,9 @@
 #include "win_handles.h"
 
 namespace shell {
+
+using namespace controls;
+
 namespace {
 
 constexpr COLORREF kMagenta = RGB(255, 0, 255);

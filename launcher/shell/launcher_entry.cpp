@@ -112,7 +112,7 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
     Shell().instance = instance;
     InitShellGlobals();
     ReadSourceFolder(commandLine ? commandLine : GetCommandLineW());
-    ControlHostSlot::Install(&MainWindowControlHost());
+    controls::ControlHostSlot::Install(&MainWindowControlHost());
     // OLE for the whole run, not only COM: every rich-edit control starts OLE for itself and stops
     // it when it goes, and where it is the only user each screen paid for OLE's start and stop
     // (a clipboard window and its class, made and destroyed).

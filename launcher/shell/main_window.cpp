@@ -26,6 +26,9 @@
 #include "shell_state.h"
 
 namespace shell {
+
+using namespace controls;
+
 namespace {
 
 constexpr DWORD kDebounceMs = 150;

@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <memory>
 #include <string>
-#include <vector>
 #include "bitmap_ctrl.h"
 #include "control_window.h"
 #include "ctrl_table.h"
@@ -13,6 +12,7 @@
 #include "gdi_objects.h"
 #include "image_table.h"
 #include "screen_syntax.h"
+#include "section_keys.h"
 #include "debug_log.h"
 #include "shell_state.h"
 #include "standard_ctrl.h"
@@ -20,25 +20,14 @@
 #include "unreadable_medium.h"
 
 namespace shell {
+
+using namespace controls;
+
 namespace {
 
 std::wstring Key(const wchar_t* section, const wchar_t* key, size_t size = 2048)
 {
     return engine::ReadKey(Shell().currentScreenFile, section, key, size);
-}
-
-// The n-th comma field (1-based) of a screen value, read by its position: an empty field counts,
-// and a field the value does not have reads as empty. size bounds the copy, as the keys' buffers do.
-std::wstring Field(const std::wstring& text, int n, size_t size)
-{
-    std::vector<wchar_t> buffer(size, L'\0');
-    GetListField(text.c_str(), n, buffer.data(), size);
-    return buffer.data();
-}
-
-std::wstring Bounded(const std::wstring& text, size_t size)
-{
-    return text.size() < size ? text : text.substr(0, size - 1);
 }
 
 bool Condition(const std::wstring& value, bool fallback)
@@ -48,46 +37,13 @@ bool Condition(const std::wstring& value, bool fallback)
     return engine::ScreenCondition(value);
 }
 
-int Number(const std::wstring& text)
-{
-    return ParseCoordinate(1, text.c_str());
-}
-
-int NumberKey(const wchar_t* section, const wchar_t* key, int fallback)
-{
-    std::wstring value = Key(section, key);
-    return value.empty() ? fallback : Number(value);
-}
-
-COLORREF Colour(const wchar_t* section, const wchar_t* key, COLORREF fallback)
-{
-    std::wstring value = Key(section, key);
-    return value.empty() ? fallback : ParseColorCode(value.c_str(), value.size() + 1);
-}
-
-// Expanded, quotes turned into blanks and the fields rejoined with "," (the lists of the list
-// view, STEPITEM and DEFAULT).
-std::wstring ExpandListValue(const std::wstring& text)
-{
-    std::wstring expanded = engine::Expand(text);
-    std::vector<wchar_t> buffer(expanded.begin(), expanded.end());
-    buffer.push_back(L'\0');
-    NormalizeList(buffer.data(), buffer.size());
-    return buffer.data();
-}
-
-POINT Pair(const std::wstring& text)
-{
-    return POINT{Number(Field(text, 1, 2048)), Number(Field(text, 2, 2048))};
-}
-
 // x1, y1, x2, y2, each field up to 64 characters; x against the width, y against the height.
 void ParseArea(const std::wstring& text, int width, int height, RECT& area)
 {
-    area.left = ParseCoordinate(width, Field(text, 1, 64).c_str());
-    area.top = ParseCoordinate(height, Field(text, 2, 64).c_str());
-    area.right = ParseCoordinate(width, Field(text, 3, 64).c_str());
-    area.bottom = ParseCoordinate(height, Field(text, 4, 64).c_str());
+    area.left = ParseCoordinate(width, ListField(text, 1, 64).c_str());
+    area.top = ParseCoordinate(height, ListField(text, 2, 64).c_str());
+    area.right = ParseCoordinate(width, ListField(text, 3, 64).c_str());
+    area.bottom = ParseCoordinate(height, ListField(text, 4, 64).c_str());
 }
 
 bool SetScreenCaption()
@@ -160,7 +116,7 @@ bool CreatePainCtrlTable(const std::wstring& pains, int count)
     PainRecord* last = nullptr;
     for (int i = 1; i <= count; ++i) {
         auto* pane = new PainRecord();
-        pane->name = Bounded(engine::Expand(Field(pains, i, 64)), 260);
+        pane->name = Bounded(engine::Expand(ListField(pains, i, 64)), 260);
         pane->prev = last;
         (last ? last->next : s.panes) = pane;
         last = pane;
@@ -191,7 +147,7 @@ bool CreateDispCtrlTable()
         DispCtrlRecord* last = nullptr;
         for (int n = 1; n <= count; ++n) {
             auto* record = new DispCtrlRecord();
-            record->section = Bounded(engine::Expand(Field(list, n, 2048)), 256);
+            record->section = Bounded(engine::Expand(ListField(list, n, 2048)), 256);
             record->pane = pane;
             record->prev = last;
             (last ? last->next : pane->first) = record;
@@ -231,7 +187,7 @@ void ReadTextKeys(DispCtrlRecord& r)
     t.text = r.kind == kKindListView ? ExpandListValue(TrimBlanks(text)) : engine::Expand(TrimBlanks(text));
     std::wstring size = Key(sec, L"FONTSIZE", 4096);
     if (!size.empty())
-        t.fontSize = Number(engine::Expand(size));
+        t.fontSize = ParseNumber(engine::Expand(size));
     std::wstring face = Key(sec, L"FONTFACE", 4096);
     if (!face.empty()) {
         t.face = engine::Expand(face);
@@ -253,50 +209,6 @@ void ReadTextKeys(DispCtrlRecord& r)
     t.shadowColor = colour(L"SHADOWCOLOR", 0);
     t.focusColor = colour(L"FOCUSCOLOR", 0xFFFFFF);
     t.disableColor = colour(L"DISABLECOLOR", RGB(209, 209, 209));
-}
-
-void ReadFrameKeys(DispCtrlRecord& r)
-{
-    const wchar_t* sec = r.section.c_str();
-    FrameKeys& f = r.frame;
-    f = FrameKeys{};
-    f.color = Colour(sec, L"FRAMECOLOR", f.color);
-    f.shadow = Colour(sec, L"FRAMESHADOW", f.shadow);
-    f.width = NumberKey(sec, L"FRAMEWIDTH", f.width);
-    f.shadowPos = NumberKey(sec, L"FRAMESHADOWPOS", f.shadowPos);
-    f.regionWidth = NumberKey(sec, L"FRAMERGNWIDTH", f.regionWidth);
-    f.regionHeight = NumberKey(sec, L"FRAMERGNHEIGHT", f.regionHeight);
-}
-
-void ReadStepProgressKeys(DispCtrlRecord& r)
-{
-    const wchar_t* sec = r.section.c_str();
-    r.steps = std::make_unique<StepProgressKeys>();
-    StepProgressKeys& k = *r.steps;
-    k.fontColor = Colour(sec, L"FONTCOLOR", 0);
-    k.grayColor = Colour(sec, L"FONTGRAYCOLOR", 0);
-    k.stepColor = Colour(sec, L"FONTSTEPCOLOR", 0);
-    k.itemColor = Colour(sec, L"FONTITEMCOLOR", 0);
-    for (int i = 0; i < kMaxSteps; ++i) {
-        std::wstring n = std::to_wstring(i + 1);
-        k.stepText[i] = engine::Expand(Key(sec, (L"STEP" + n + L"TEXT").c_str()));
-        k.stepCaption[i] = engine::Expand(Key(sec, (L"STEP" + n + L"CAPTION").c_str()));
-    }
-    k.stepItems = ExpandListValue(Key(sec, L"STEPITEM"));
-    k.stepItemCount = GetListFieldCount(k.stepItems.c_str());
-    k.step = Number(Bounded(engine::Expand(Key(sec, L"STEP")), 256));
-    k.item = engine::Expand(Key(sec, L"ITEM"));
-    k.stepNum = Number(engine::Expand(Key(sec, L"STEPNUM")));
-}
-
-void ReadButtonKeys(DispCtrlRecord& r)
-{
-    const wchar_t* sec = r.section.c_str();
-    r.button.color = engine::Expand(Key(sec, L"BUTTONCOLOR"));
-    r.button.size = engine::Expand(Key(sec, L"BUTTONSIZE"));
-    r.button.onOffset = Pair(Key(sec, L"ON_OFFSET"));
-    r.button.offOffset = Pair(Key(sec, L"OFF_OFFSET"));
-    r.button.disableOffset = Pair(Key(sec, L"DISABL_OFFSET"));
 }
 
 }  // namespace
@@ -332,7 +244,7 @@ bool ReadDispCtrlKeys(DispCtrlRecord& r)
     wchar_t i = icon.empty() ? L'\0' : towupper(icon[0]);
     r.iconSize = i == L'M' ? 1 : i == L'L' ? 2 : 0;
     std::wstring defaultBtn = Key(sec, L"DEFAULTBTN");
-    r.defaultBtn = defaultBtn.empty() ? 0 : Number(Bounded(engine::Expand(defaultBtn), 64));
+    r.defaultBtn = defaultBtn.empty() ? 0 : ParseNumber(Bounded(engine::Expand(defaultBtn), 64));
     if (r.defaultBtn == 1 && r.visible)
         r.focusMark = true;
     std::wstring fill = Key(sec, L"FILLTYPE");
@@ -348,12 +260,7 @@ bool ReadDispCtrlKeys(DispCtrlRecord& r)
     if (!bgColour.empty())
         r.bgWindowColor = ParseColorCode(bgColour.c_str(), bgColour.size() + 1);
     ReadTextKeys(r);
-    if (r.kind == kKindButton)
-        ReadButtonKeys(r);
-    if (r.kind == kKindFrame)
-        ReadFrameKeys(r);
-    if (r.kind == kKindProgress)
-        ReadStepProgressKeys(r);
+    ReadKindKeys(r, SectionKeys(Shell().currentScreenFile, r.section));
     if (r.text) {
         std::wstring def = Key(sec, L"DEFAULT", 260);
         if (!def.empty()) {

@@ -7,9 +7,9 @@ namespace shell {
 
 int ScriptAnalysis();
 int RedrawPain();
-bool ReadDispCtrlKeys(DispCtrlRecord& record);
-int CreateDispCtrl(DispCtrlRecord& record);
+bool ReadDispCtrlKeys(controls::DispCtrlRecord& record);
+int CreateDispCtrl(controls::DispCtrlRecord& record);
 // keptFocusId: the control of the pane whose focus the rebuild gives back (0: none).
-DispCtrlRecord* ResetDispCtrl(DispCtrlRecord* record, int keptFocusId = 0);
+controls::DispCtrlRecord* ResetDispCtrl(controls::DispCtrlRecord* record, int keptFocusId = 0);
 
 }  // namespace shell

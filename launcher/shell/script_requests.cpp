@@ -113,7 +113,7 @@ void OnScreen(WPARAM wParam)
     ShellState& s = Shell();
     if (!BuildScreen(wParam) || !IsWindow(s.mainWindow))
         return;
-    DispCtrlRecord* focus = GetFocusDispCtrl();
+    controls::DispCtrlRecord* focus = GetFocusDispCtrl();
     if (focus) {
         if (focus->window)
             SetFocus(focus->window);

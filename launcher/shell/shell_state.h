@@ -52,15 +52,15 @@ struct ShellState {
     bool rebootAtExit = false;
     bool rerunAtExit = false;
     bool ejectAtExit = false;
-    std::unique_ptr<CImageRCCtrl> images;
+    std::unique_ptr<controls::CImageRCCtrl> images;
     int classCounter = 0;
     std::vector<std::pair<HWND, int>> destroying;
 
     // Main window.
-    OwnedWindowDC windowDC;
-    BackBuffer back;  // the window's picture, painted from on WM_PAINT
+    controls::OwnedWindowDC windowDC;
+    controls::BackBuffer back;  // the window's picture, painted from on WM_PAINT
     bool backReady = false;
-    GdiObject<HPALETTE> palette;
+    controls::GdiObject<HPALETTE> palette;
     bool building = true;
     bool keyDown = false;
     bool repeatSuppress = false;
@@ -92,9 +92,9 @@ struct ShellState {
     bool standardCtrlPresent = false;
 
     // Current screen.
-    PainRecord* panes = nullptr;
+    controls::PainRecord* panes = nullptr;
     int paneCount = 0;
-    DispCtrlRecord background;
+    controls::DispCtrlRecord background;
     wchar_t currentScreenFile[260] = {};
     int childIdCounter = 4100;
     int timerIdCounter = 1;

@@ -39,7 +39,7 @@ void StartScriptEngine()
     engine::Start(s.iniPath, s.mainWindow, s.instance, s.resume.resume ? s.resumeIni : L"",
                   s.resume.resume ? &s.resume.record : nullptr);
     ConnectDialogs();
-    s.images = std::make_unique<CImageRCCtrl>();
+    s.images = std::make_unique<controls::CImageRCCtrl>();
     if (!s.images->Create())
         KVDebugLog(L"HeapAlloc error(CImageRCCtrl::Create)");
 }

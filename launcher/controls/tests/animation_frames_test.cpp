@@ -7,7 +7,7 @@
 #include "image_table.h"
 #include "test_support.h"
 
-using namespace shell;
+using namespace controls;
 
 namespace {
 

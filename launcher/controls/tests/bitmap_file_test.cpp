@@ -10,7 +10,7 @@
 #include "image_table.h"
 #include "test_support.h"
 
-using namespace shell;
+using namespace controls;
 
 namespace {
 

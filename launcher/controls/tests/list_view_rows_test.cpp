@@ -4,7 +4,7 @@
 #include <map>
 #include "list_view_rows.h"
 
-using namespace shell;
+using namespace controls;
 
 namespace {
 

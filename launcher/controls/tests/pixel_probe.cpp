@@ -55,12 +55,16 @@ bool Same(const testsupport::ScreenCapture& a, const testsupport::ScreenCapture&
 
 }  // namespace
 
-testsupport::ScreenCapture SettledPicture(HWND window, DWORD ms)
+testsupport::ScreenCapture SettledPicture(HWND window, DWORD ms, const std::function<void()>& betweenPictures)
 {
+    if (betweenPictures)
+        betweenPictures();
     testsupport::ScreenCapture last = testsupport::ScreenCapture::ClientArea(window);
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
         Sleep(100);
+        if (betweenPictures)
+            betweenPictures();
         testsupport::ScreenCapture next = testsupport::ScreenCapture::ClientArea(window);
         bool settled = Same(last, next);
         last = std::move(next);

@@ -2,6 +2,7 @@
 // pixels are of none of the expected colours.
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <vector>
 #include "screen_capture.h"
 
@@ -15,7 +16,9 @@ int CountOther(const testsupport::ScreenCapture& picture, const RECT& area, cons
                int tolerance = 0);
 
 // The window's client area once two pictures 100 milliseconds apart are the same (every control
-// has painted), or the last picture when that does not happen within the time.
-testsupport::ScreenCapture SettledPicture(HWND window, DWORD ms = 3000);
+// has painted), or the last picture when that does not happen within the time. betweenPictures
+// runs before each picture (the messages of windows on the test's own thread, say).
+testsupport::ScreenCapture SettledPicture(HWND window, DWORD ms = 3000,
+                                          const std::function<void()>& betweenPictures = nullptr);
 
 }  // namespace controlstest

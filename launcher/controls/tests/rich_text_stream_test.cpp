@@ -7,7 +7,7 @@
 #include "rich_text_stream.h"
 #include "test_support.h"
 
-using namespace shell;
+using namespace controls;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "step_progress_layout.h"
 
-using namespace shell;
+using namespace controls;
 
 namespace {
 

@@ -35,12 +35,12 @@ constexpr UINT kRunTask = WM_APP + 7;
 
 // What the download window asks of the launcher, answered by the test: the engine's expansion
 // and an image table; nothing of a screen.
-class TestHost : public shell::DetachedControlHost {
+class TestHost : public controls::DetachedControlHost {
 public:
-    shell::CImageRCCtrl* Images() const override { return &images_; }
+    controls::CImageRCCtrl* Images() const override { return &images_; }
     std::wstring Expand(const std::wstring& text) const override { return GetScriptEngine()->ExpandMacro(text); }
 
-    mutable shell::CImageRCCtrl images_;
+    mutable controls::CImageRCCtrl images_;
 };
 
 // The interface thread: a message loop with a stand-in main window; work runs on it in turn.
@@ -103,7 +103,7 @@ class DownloadWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell::ControlHostSlot::Install(&host_);
+        controls::ControlHostSlot::Install(&host_);
         host_.images_.Create();
         ASSERT_TRUE(testsupport::WriteBmp(dir_.file(L"PROGRESS_BG.BMP"), kWidth, kHeight,
                                           [](int, int) { return RGB(224, 232, 240); }));
@@ -123,7 +123,7 @@ protected:
     {
         ui_.reset();
         ReplaceCurrentDownloadList(engine_, nullptr);
-        shell::ControlHostSlot::Install(nullptr);
+        controls::ControlHostSlot::Install(nullptr);
     }
     void Set(const wchar_t* name, const std::wstring& value) { engine_.Variables().SetString(name, value); }
 

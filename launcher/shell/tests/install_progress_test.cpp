@@ -46,7 +46,7 @@ struct ProgressFixture {
     ProgressFixture(bool rtl = false)
     {
         shell::Shell().instance = GetModuleHandleW(nullptr);
-        shell::Shell().images = std::make_unique<shell::CImageRCCtrl>();
+        shell::Shell().images = std::make_unique<controls::CImageRCCtrl>();
         shell::Shell().images->Create();
         WriteBackground(dir.file(L"PROGRESS_BG.BMP"));
         h.variables[L"BITMAP"] = dir.path();
@@ -281,14 +281,14 @@ class TakenClassName : public Obstacle {
 public:
     TakenClassName()
     {
-        name_ = L"Druvex Child-window" + std::to_wstring(shell::Host().NextClassNumber() + 1);
+        name_ = L"Druvex Child-window" + std::to_wstring(controls::Host().NextClassNumber() + 1);
         WNDCLASSEXW wc{sizeof(wc)};
         wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = shell::Host().Instance();
+        wc.hInstance = controls::Host().Instance();
         wc.lpszClassName = name_.c_str();
         EXPECT_NE(0, RegisterClassExW(&wc));
     }
-    ~TakenClassName() override { UnregisterClassW(name_.c_str(), shell::Host().Instance()); }
+    ~TakenClassName() override { UnregisterClassW(name_.c_str(), controls::Host().Instance()); }
 
 private:
     std::wstring name_;

@@ -76,7 +76,7 @@ std::wstring SectionOf(HWND control)
 {
     // The table is read while the interface thread is idle between messages.
     SendMessageW(GetParent(control) ? GetParent(control) : control, WM_NULL, 0, 0);
-    shell::DispCtrlRecord* r = shell::FindDispCtrlByHwnd(control);
+    controls::DispCtrlRecord* r = shell::FindDispCtrlByHwnd(control);
     return r ? r->section : std::wstring();
 }
 
@@ -91,8 +91,8 @@ std::vector<std::wstring> FocusHolders(HWND main)
 {
     SendMessageW(main, WM_NULL, 0, 0);
     std::vector<std::wstring> holders;
-    shell::ForEachCtrl([&](shell::DispCtrlRecord& r) {
-        if (r.focusMark || shell::StandardFocusFlag(r))
+    shell::ForEachCtrl([&](controls::DispCtrlRecord& r) {
+        if (r.focusMark || controls::StandardFocusFlag(r))
             holders.push_back(r.section);
     });
     return holders;
@@ -101,8 +101,8 @@ std::vector<std::wstring> FocusHolders(HWND main)
 HWND ControlWindow(HWND main, const wchar_t* section)
 {
     SendMessageW(main, WM_NULL, 0, 0);
-    for (shell::PainRecord* pane = shell::Shell().panes; pane; pane = pane->next)
-        for (shell::DispCtrlRecord* r = pane->first; r; r = r->next)
+    for (controls::PainRecord* pane = shell::Shell().panes; pane; pane = pane->next)
+        for (controls::DispCtrlRecord* r = pane->first; r; r = r->next)
             if (r->section == section)
                 return r->window;
     return nullptr;

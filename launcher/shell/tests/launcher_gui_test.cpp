@@ -466,7 +466,7 @@ TEST_F(LauncherGui, DeviceArrivalsEachRedrawTheirOwnPane)
     OnInterfaceThread(window, [&] {
         // An arrival asks for a redraw only while the screen has an animation control with a
         // window; one without its animation file gets a plain child window in its place.
-        shell::DispCtrlRecord* animation = shell::FindNextDispCtrlOfKind(nullptr, shell::kKindAnimation);
+        controls::DispCtrlRecord* animation = shell::FindNextDispCtrlOfKind(nullptr, controls::kKindAnimation);
         if (!animation)
             return;
         if (!animation->window)

@@ -99,9 +99,9 @@ int CheckBoxOn(HWND main)
 {
     SendMessageW(main, WM_NULL, 0, 0);
     int on = -1;
-    shell::ForEachCtrl([&](shell::DispCtrlRecord& r) {
+    shell::ForEachCtrl([&](controls::DispCtrlRecord& r) {
         if (r.section == L"CHK")
-            on = shell::IsCheckedState(r.state) ? 1 : 0;
+            on = controls::IsCheckedState(r.state) ? 1 : 0;
     });
     return on;
 }

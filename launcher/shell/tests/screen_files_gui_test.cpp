@@ -56,9 +56,9 @@ TEST(ScreenFields, AnEmptyFieldKeepsThePlacesOfTheFieldsAfterIt)
 
     std::vector<Placed> panes, controls;
     OnInterfaceThread(main, [&] {
-        for (shell::PainRecord* pane = shell::Shell().panes; pane; pane = pane->next)
+        for (controls::PainRecord* pane = shell::Shell().panes; pane; pane = pane->next)
             panes.push_back({pane->name, pane->area, 0});
-        shell::ForEachCtrl([&](shell::DispCtrlRecord& r) { controls.push_back({r.section, r.area, r.id}); });
+        shell::ForEachCtrl([&](controls::DispCtrlRecord& r) { controls.push_back({r.section, r.area, r.id}); });
     });
     ASSERT_EQ(1u, panes.size());
     EXPECT_EQ(0, panes[0].area.top) << "y1 is the empty second field";

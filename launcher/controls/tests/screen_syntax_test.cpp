@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "screen_syntax.h"
 
-using namespace shell;
+using namespace controls;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <vector>
 
-namespace shell {
+namespace controls {
 namespace {
 
 int LeadingNumber(const wchar_t* text)
@@ -124,4 +124,4 @@ int GetListIndex(const wchar_t* list, const wchar_t* name)
     return 0;
 }
 
-}  // namespace shell
+}  // namespace controls

@@ -5,7 +5,7 @@
 
 #include "control_kinds.h"
 
-namespace shell {
+namespace controls {
 
 int ParseCoordinate(int extent, const wchar_t* text);
 COLORREF ParseColorCode(const wchar_t* text, size_t size);
@@ -13,4 +13,4 @@ int GetDispCtrlKind(const wchar_t* text);
 int GetListIndex(const wchar_t* list, const wchar_t* name);
 std::wstring TrimBlanks(const std::wstring& text);
 
-}  // namespace shell
+}  // namespace controls

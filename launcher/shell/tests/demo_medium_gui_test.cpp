@@ -39,8 +39,8 @@ std::vector<std::wstring> ControlsWithoutWindow(HWND main)
 {
     SendMessageW(main, WM_NULL, 0, 0);
     std::vector<std::wstring> missing;
-    shell::ForEachCtrl([&](shell::DispCtrlRecord& r) {
-        if (shell::FindKindOps(r.kind) && !r.window)
+    shell::ForEachCtrl([&](controls::DispCtrlRecord& r) {
+        if (controls::FindKindOps(r.kind) && !r.window)
             missing.push_back(r.section);
     });
     return missing;
@@ -50,7 +50,7 @@ int ControlCount(HWND main)
 {
     SendMessageW(main, WM_NULL, 0, 0);
     int count = 0;
-    shell::ForEachCtrl([&](shell::DispCtrlRecord&) { ++count; });
+    shell::ForEachCtrl([&](controls::DispCtrlRecord&) { ++count; });
     return count;
 }
 

@@ -2,7 +2,7 @@
 #include "medium_fixture.h"
 #include "test_support.h"
 
-namespace controlstest {
+namespace shelltest {
 namespace {
 
 void Append(std::string& out, const void* data, size_t size)
@@ -100,4 +100,4 @@ void WriteOneScreenMedium(const std::wstring& medium, const std::wstring& ini, c
     testsupport::WriteUtf16Ini(medium + L"\\screen.ini", screen);
 }
 
-}  // namespace controlstest
+}  // namespace shelltest

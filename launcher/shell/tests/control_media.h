@@ -1,4 +1,4 @@
-// Installation media for the control kinds' window tests: the shell's test skins plus the files
+// Installation media for the control kinds on launcher screens: the shell's test skins plus the files
 // the kinds read (a striped bitmap, icons of three sizes, animation frames, the check mark, the
 // list view's check-box icons, licence texts), every pixel colour known to the test.
 #pragma once
@@ -9,7 +9,7 @@
 
 #include "test_support.h"
 
-namespace controlstest {
+namespace shelltest {
 
 constexpr COLORREF kStripeLeft = RGB(250, 0, 0);     // columns 0-4 of STRIPES.BMP (10 by 10)
 constexpr COLORREF kStripeRight = RGB(0, 0, 250);    // columns 5-9
@@ -39,4 +39,4 @@ std::wstring OneScreen(const std::wstring& caption, const std::wstring& controls
 // The control media, the launcher INI and the screen file of a medium folder.
 void WriteOneScreenMedium(const std::wstring& medium, const std::wstring& ini, const std::wstring& screen);
 
-}  // namespace controlstest
+}  // namespace shelltest

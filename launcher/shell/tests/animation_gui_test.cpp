@@ -14,7 +14,6 @@
 #include "test_support.h"
 
 using namespace shelltest;
-using namespace controlstest;
 
 namespace {
 

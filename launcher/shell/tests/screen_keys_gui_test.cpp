@@ -1,6 +1,6 @@
-// What the screen loader reads for the kinds of this library: the frame's keys and their
-// defaults, the step progress's keys with their expansion, and the list values (the list view's
-// TEXT and DEFAULT as normalised lists, quotes turned into blanks where a DEFAULT is compared).
+// What a launcher screen reads for the control kinds: the frame's keys and their defaults, the
+// step progress's keys with their expansion, and the list values (the list view's TEXT and
+// DEFAULT as normalised lists, quotes turned into blanks where a DEFAULT is compared).
 #include <gtest/gtest.h>
 #include "control_media.h"
 #include "ctrl_table.h"
@@ -9,7 +9,6 @@
 #include "test_support.h"
 
 using namespace shelltest;
-using namespace controlstest;
 
 namespace {
 
@@ -74,11 +73,11 @@ protected:
     testsupport::TempDir dir_{L"kvkeys"};
 };
 
-shell::DispCtrlRecord* Record(HWND main, const wchar_t* section)
+controls::DispCtrlRecord* Record(HWND main, const wchar_t* section)
 {
     SendMessageW(main, WM_NULL, 0, 0);
-    shell::DispCtrlRecord* found = nullptr;
-    shell::ForEachCtrl([&](shell::DispCtrlRecord& r) {
+    controls::DispCtrlRecord* found = nullptr;
+    shell::ForEachCtrl([&](controls::DispCtrlRecord& r) {
         if (!found && r.section == section)
             found = &r;
     });
@@ -92,14 +91,14 @@ TEST_F(ScreenKeys, KindKeysAndListValuesAreReadAsTheScreenSays)
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Record(main, L"ITEMS") && Record(main, L"ITEMS")->window; }));
 
-    const shell::FrameKeys& keys = Record(main, L"FRAME_KEYS")->frame;
+    const controls::FrameKeys& keys = Record(main, L"FRAME_KEYS")->frame;
     EXPECT_EQ(keys.color, RGB(255, 0, 0));
     EXPECT_EQ(keys.shadow, RGB(0, 255, 0));
     EXPECT_EQ(keys.width, 6);
     EXPECT_EQ(keys.shadowPos, 3);
     EXPECT_EQ(keys.regionWidth, 30);
     EXPECT_EQ(keys.regionHeight, 10);
-    const shell::FrameKeys& defaults = Record(main, L"FRAME_DEFAULTS")->frame;
+    const controls::FrameKeys& defaults = Record(main, L"FRAME_DEFAULTS")->frame;
     EXPECT_EQ(defaults.color, static_cast<COLORREF>(0x551F2A));
     EXPECT_EQ(defaults.shadow, RGB(209, 209, 209));
     EXPECT_EQ(defaults.width, 4);
@@ -107,9 +106,9 @@ TEST_F(ScreenKeys, KindKeysAndListValuesAreReadAsTheScreenSays)
     EXPECT_EQ(defaults.regionWidth, 20);
     EXPECT_EQ(defaults.regionHeight, 20);
 
-    shell::DispCtrlRecord* steps = Record(main, L"STEPS");
+    controls::DispCtrlRecord* steps = Record(main, L"STEPS");
     ASSERT_TRUE(steps->steps);
-    const shell::StepProgressKeys& s = *steps->steps;
+    const controls::StepProgressKeys& s = *steps->steps;
     EXPECT_EQ(s.fontColor, RGB(1, 2, 3));
     EXPECT_EQ(s.grayColor, RGB(10, 11, 12));
     EXPECT_EQ(s.stepColor, RGB(4, 5, 6));
@@ -126,10 +125,10 @@ TEST_F(ScreenKeys, KindKeysAndListValuesAreReadAsTheScreenSays)
     ASSERT_TRUE(steps->text) << "the step progress always has a text record";
     EXPECT_EQ(steps->text->fontSize, 12);
 
-    shell::DispCtrlRecord* quoted = Record(main, L"QUOTED");
+    controls::DispCtrlRecord* quoted = Record(main, L"QUOTED");
     EXPECT_EQ(quoted->text->text, L"Say  hi ,Three") << "with a DEFAULT the quotes count as blanks";
     EXPECT_EQ(quoted->listPos, 1);
-    shell::DispCtrlRecord* plain = Record(main, L"PLAIN");
+    controls::DispCtrlRecord* plain = Record(main, L"PLAIN");
     EXPECT_EQ(plain->text->text, L"Say \"hi\",Three") << "without a DEFAULT the text stays as written";
     EXPECT_EQ(plain->listPos, 0);
     EXPECT_EQ(Record(main, L"ITEMS")->text->text, L"A,B,C") << "the list view's TEXT is a normalised list";
