@@ -69,7 +69,7 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
 bool SourceMediumPresent()
 {
     const ShellState& s = Shell();
-    const UINT driveType = s.sourceVolume.root.size() == 3 ? Machine().getDriveType(s.sourceVolume.root.c_str())
+    const UINT driveType = s.sourceVolume.root.size() == 3 ? GetDriveTypeW(s.sourceVolume.root.c_str())
                                                              : DRIVE_UNKNOWN;
     return IsSourceMediumPresent(s.sourceVolume, s.iniPath, driveType,
                                  [](const std::wstring& line) { KVDebugLog(line.c_str()); });

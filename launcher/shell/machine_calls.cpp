@@ -15,7 +15,7 @@ int EjectSourceMedium(wchar_t drive)
 {
     MachineTable& m = Machine();
     wchar_t root[4] = {drive, L':', L'\\', L'\0'};
-    if (m.getDriveType(root) != DRIVE_CDROM)
+    if (GetDriveTypeW(root) != DRIVE_CDROM)
         return 2;
     if (!Shell().sourceGiven)
         return 3;

@@ -28,7 +28,7 @@ bool OnLocalDrive(const std::wstring& path)
     if (path.size() < 3 || path[1] != L':' || path[2] != L'\\')
         return false;
     const wchar_t root[4] = {path[0], L':', L'\\', L'\0'};
-    return Machine().getDriveType(root) == DRIVE_FIXED;
+    return GetDriveTypeW(root) == DRIVE_FIXED;
 }
 
 std::wstring OwnProgram()
@@ -64,7 +64,7 @@ void RememberSourceDrive()
         keep(L"Current drive is not Logical Drive  dir:" + std::wstring(s.sourceFolder));
     if (s.sourceVolume.root.size() == 3)
         s.sourceVolume.driveKind =
-            SourceDriveKind(s.sourceVolume.root, Machine().getDriveType(s.sourceVolume.root.c_str()));
+            SourceDriveKind(s.sourceVolume.root, GetDriveTypeW(s.sourceVolume.root.c_str()));
     s.resume = CheckRebootResume(RebootKeys(), s.sourceVolume.label, s.sourceVolume.serialText, keep);
     s.resume.startLines = std::move(lines);
     if (s.resume.resume) {

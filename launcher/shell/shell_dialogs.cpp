@@ -46,7 +46,6 @@ public:
         const std::wstring file = engine::Expand(L"%MESSAGE%");
         return engine::ReadKey(file.c_str(), L"STRING", key, 256);
     }
-    UINT DriveType(const wchar_t* root) override { return Machine().getDriveType(root); }
     BYTE Charset() override { return Shell().charset; }
     int MessageBox(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption) override
     {
