@@ -20,7 +20,6 @@
 #include "launcher_driver.h"
 #include "machine_table.h"
 #include "medium_fixture.h"
-#include "shell_state.h"
 #include "test_support.h"
 #include "wine_prefix.h"
 

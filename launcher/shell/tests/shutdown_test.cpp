@@ -9,7 +9,7 @@
 #include <vector>
 #include "launcher_entry.h"
 #include "machine_table.h"
-#include "shell_state.h"
+#include "source_folder.h"
 #include "win_handles.h"
 #include "wine_prefix.h"
 
@@ -75,10 +75,12 @@ protected:
         EjectRecorder::sleeps.clear();
         EjectRecorder::codes.clear();
         EjectRecorder::lockFailures = 0;
-        shell::Shell().sourceGiven = true;
         ASSERT_TRUE(cdrom_.ready());
+        // The launcher started from the disc, named on its command line.
+        shell::ReadSourceFolder((L"Kelvor.exe " + cdrom_.root()).c_str());
+        ASSERT_TRUE(shell::SourceGiven());
     }
-    void TearDown() override { shell::Shell().sourceGiven = false; }
+    void TearDown() override { shell::ResetSourceFolder(); }
     wchar_t CdRom() const { return cdrom_.root()[0]; }
     MachineSeam::Override machine_;
     testsupport::TestDrive cdrom_{DRIVE_CDROM, L"SETUP"};
@@ -100,7 +102,7 @@ TEST_F(EjectTest, NotACdRomDriveGivesTwo)
 
 TEST_F(EjectTest, SourceFromProgramFolderNeverEjects)
 {
-    shell::Shell().sourceGiven = false;
+    shell::ResetSourceFolder();
     EXPECT_EQ(3, shell::EjectSourceMedium(CdRom()));
     EXPECT_TRUE(EjectRecorder::codes.empty());
 }
