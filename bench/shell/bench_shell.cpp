@@ -9,7 +9,7 @@
 #include "launcher_driver.h"
 #include "medium_fixture.h"
 #include "screen_rebuild.h"
-#include "shell_state.h"
+#include "main_window_ids.h"
 #include "test_process.h"
 #include "test_support.h"
 

@@ -1,9 +1,7 @@
-// Drive types come through the machine table like every query of the medium's drive.
 #include "drive_actions.h"
 
 #include "path_helpers.h"
 #include "script_engine.h"
-#include "machine_table.h"
 #include "variables.h"
 
 namespace {
@@ -30,7 +28,7 @@ int DiskSpaceMegabytes(const std::wstring& path)
     if (root.empty() || root.back() == L'\\')
         return -1;
     root += L'\\';
-    if (!HoldsFreeSpace(Machine().getDriveType(root.c_str())))
+    if (!HoldsFreeSpace(GetDriveTypeW(root.c_str())))
         return -1;
     ULARGE_INTEGER freeToCaller{};
     if (!GetDiskFreeSpaceExW(root.c_str(), &freeToCaller, nullptr, nullptr))
@@ -45,7 +43,7 @@ UINT DriveTypeOfPath(const std::wstring& path)
         return DRIVE_NO_ROOT_DIR;
     if (root.back() != L'\\')
         root += L'\\';
-    return Machine().getDriveType(root.c_str());
+    return GetDriveTypeW(root.c_str());
 }
 
 void DoDriveLetter(CScriptEngine& engine, const ActionCall& call)

@@ -116,14 +116,6 @@ DWORD FullWaitLength(DWORD milliseconds)
     return milliseconds;
 }
 
-BOOL WINAPI RealGetVersionEx(OSVERSIONINFOW* info)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    return GetVersionExW(info);
-#pragma GCC diagnostic pop
-}
-
 bool IsElevated()
 {
     win::UniqueHandle token;
@@ -178,7 +170,6 @@ MachineTable MachineTable::Real()
     MachineTable table{};
     table.initiateSystemShutdown = InitiateSystemShutdownW;
     table.exitWindowsEx = ExitWindowsEx;
-    table.getDriveType = GetDriveTypeW;
     table.getVolumeInformation = GetVolumeInformationW;
     table.createFile = CreateFileW;
     table.deviceIoControl = DeviceIoControl;
@@ -197,7 +188,6 @@ MachineTable MachineTable::Real()
     table.cmpWaitNoPendingInstallEvents = WaitNoPendingInstallEvents;
     table.printUIEntry = PrintUIEntry;
     table.waitLength = FullWaitLength;
-    table.getVersionEx = RealGetVersionEx;
     table.isElevated = IsElevated;
     table.fileOwner = FileOwner;
     return table;

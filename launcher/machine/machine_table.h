@@ -1,6 +1,8 @@
 // THE launcher machine table: every call that changes the machine (restart, eject, RunOnce,
 // AutoRun policy, driver installation, printer set-up), every wait that tests shorten, and every
-// query that Wine cannot answer truthfully (drive type, volume, connection state, credential prompt).
+// query that Wine cannot answer truthfully (a volume without its medium, the process behind a
+// pipe, the connection state, elevation and file owners, the credential prompt). The Windows
+// version and the drive types are asked of the system itself: tests set them up in the prefix.
 // The product calls the real API through Machine(); a test replaces entries for a scope with
 //     Seam<MachineTable>::Override machine;  machine->sleep = [](DWORD) {};
 // Entries of optional system libraries load them by name when called and release them after;
@@ -22,8 +24,7 @@ struct MachineTable {
                                          BOOL reboot);
     BOOL(WINAPI* exitWindowsEx)(UINT flags, DWORD reason);
 
-    // Eject of the source medium: drive type, volume open, volume control codes.
-    UINT(WINAPI* getDriveType)(LPCWSTR root);
+    // Eject of the source medium: volume open, volume control codes.
     // The volume of a root (label, serial number): Wine answers for every defined drive, so a
     // volume that cannot be read (a drive without its medium) is shown through this entry.
     BOOL(WINAPI* getVolumeInformation)(LPCWSTR root, LPWSTR label, DWORD labelChars, LPDWORD serial,
@@ -80,9 +81,6 @@ struct MachineTable {
     // tick and the script's timer, retry delays that a stop of the engine must end): the
     // milliseconds asked for by default; tests shorten them.
     DWORD (*waitLength)(DWORD milliseconds);
-    // The running Windows version (GetVersionExW): Wine reports one version per prefix, so the
-    // paths of other versions are reached through this entry.
-    BOOL(WINAPI* getVersionEx)(OSVERSIONINFOW* info);
 
     // Whether this process has an administrator's full rights: an elevated token, or before
     // elevation existed, membership of Administrators. Wine's token is always elevated.

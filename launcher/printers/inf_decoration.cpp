@@ -2,8 +2,6 @@
 
 #include <cwchar>
 
-#include "machine_table.h"
-
 namespace {
 
 constexpr size_t kMaxDecoration = 255;
@@ -80,7 +78,7 @@ std::optional<WindowsVersion> RunningNtVersion()
 {
     OSVERSIONINFOW info = {};
     info.dwOSVersionInfoSize = sizeof info;
-    if (!Machine().getVersionEx(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT)
+    if (!GetVersionExW(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT)
         return std::nullopt;
     return WindowsVersion{info.dwMajorVersion, info.dwMinorVersion};
 }

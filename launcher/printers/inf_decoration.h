@@ -19,5 +19,5 @@ struct WindowsVersion {
 std::optional<std::wstring> SelectInfDecoration(const std::vector<std::wstring>& decorations,
                                                 WindowsVersion running, DriverPlatform platform);
 
-// The running Windows version (through the machine table); none on a non-NT platform.
+// The running Windows version; none on a non-NT platform.
 std::optional<WindowsVersion> RunningNtVersion();

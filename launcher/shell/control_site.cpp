@@ -3,8 +3,11 @@
 #include <cwchar>
 #include "ctrl_table.h"
 #include "engine_bridge.h"
+#include "focus_keys.h"
+#include "input_method.h"
+#include "launcher_module.h"
+#include "main_surfaces.h"
 #include "message_box.h"
-#include "shell_state.h"
 #include "standard_ctrl.h"
 
 namespace shell {
@@ -13,17 +16,30 @@ using namespace controls;
 
 namespace {
 
+struct SiteState {
+    BYTE charset = DEFAULT_CHARSET;
+    wchar_t sharedFolder[260] = {};
+};
+
+SiteState& Site()
+{
+    static SiteState site;
+    return site;
+}
+
+int g_classCounter = 0;  // window classes stay numbered for the whole process
+
 class MainWindowHost : public ControlHost {
 public:
-    HINSTANCE Instance() const override { return Shell().instance; }
-    HWND MainWindow() const override { return Shell().mainWindow; }
-    CImageRCCtrl* Images() const override { return Shell().images.get(); }
-    HCURSOR HandCursor() const override { return Shell().handCursor; }
-    bool ImeControl() const override { return Shell().imeCtrl; }
-    BYTE Charset() const override { return Shell().charset; }
+    HINSTANCE Instance() const override { return LauncherInstance(); }
+    HWND MainWindow() const override { return shell::MainWindow(); }
+    CImageRCCtrl* Images() const override { return ImageTable(); }
+    HCURSOR HandCursor() const override { return shell::HandCursor(); }
+    bool ImeControl() const override { return ImeControlled(); }
+    BYTE Charset() const override { return Site().charset; }
     std::wstring Expand(const std::wstring& text) const override { return engine::Expand(text); }
-    int NextClassNumber() override { return Shell().classCounter++; }
-    void ResetTimerIds() override { Shell().timerIdCounter = 1; }
+    int NextClassNumber() override { return g_classCounter++; }
+    void ResetTimerIds() override { CurrentScreen().nextTimerId = 1; }
     DispCtrlRecord* FindByWindow(HWND window) override { return FindDispCtrlByHwnd(window); }
     void PaintBackground(const DispCtrlRecord& record, HDC dc) override { PaintCtrlBackground(record, dc); }
     int KeyDown(WPARAM key) override { return OnCtrlKeyDown(key); }
@@ -46,28 +62,16 @@ public:
                 SetStandardFocusFlag(r, false);
         });
     }
-    void SetStandardCtrlPresent(bool present) override { Shell().standardCtrlPresent = present; }
+    void SetStandardCtrlPresent(bool present) override { shell::SetStandardCtrlPresent(present); }
     void MarkDestroying(HWND window) override { SetWindowFlag(window); }
     bool IsDestroying(HWND window) override { return window && GetWindowFlag(window) != 0; }
-    void RememberFocusWindow(HWND window) override { Shell().focusPending = window; }
-    void ForgetFocusWindow(HWND window) override
-    {
-        ShellState& s = Shell();
-        if (s.focusPending == window)
-            s.focusPending = nullptr;
-        if (s.focusLast == window)
-            s.focusLast = nullptr;
-    }
-    void SetSharedFolder(const std::wstring& text) override
-    {
-        wchar_t* folder = Shell().sharedFolder;
-        wcsncpy(folder, text.c_str(), 259);
-        folder[259] = L'\0';
-    }
-    bool RichEdit20() const override { return Shell().richEdit20; }
-    int NextChildId() override { return Shell().childIdCounter++; }
-    int NextTimerId() override { return Shell().timerIdCounter++; }
-    int CurrentTimerId() const override { return Shell().timerIdCounter; }
+    void RememberFocusWindow(HWND window) override { SetPendingFocus(window); }
+    void ForgetFocusWindow(HWND window) override { shell::ForgetFocusWindow(window); }
+    void SetSharedFolder(const std::wstring& text) override { shell::SetSharedFolder(text); }
+    bool RichEdit20() const override { return shell::RichEdit20(); }
+    int NextChildId() override { return CurrentScreen().nextChildId++; }
+    int NextTimerId() override { return CurrentScreen().nextTimerId++; }
+    int CurrentTimerId() const override { return CurrentScreen().nextTimerId; }
     int MessageBox(UINT style, HWND owner, const std::wstring& text, const std::wstring& caption) override
     {
         return ShowMessageBox(style, owner, text.c_str(), caption.c_str());
@@ -88,6 +92,35 @@ ControlHost& MainWindowControlHost()
 {
     static MainWindowHost host;
     return host;
+}
+
+void ResetControlSite()
+{
+    Site() = SiteState();
+}
+
+void LoadMessageCharset()
+{
+    std::wstring value = engine::Expand(L"`%MESSAGE%;STRING;CHARSET`").substr(0, 255);
+    BYTE charset = static_cast<BYTE>(wcstol(value.c_str(), nullptr, 10) & 0xFF);
+    Site().charset = charset ? charset : DEFAULT_CHARSET;
+}
+
+BYTE MessageCharset()
+{
+    return Site().charset;
+}
+
+std::wstring SharedFolder()
+{
+    return Site().sharedFolder;
+}
+
+void SetSharedFolder(const std::wstring& text)
+{
+    wchar_t* folder = Site().sharedFolder;
+    wcsncpy(folder, text.c_str(), 259);
+    folder[259] = L'\0';
 }
 
 }  // namespace shell

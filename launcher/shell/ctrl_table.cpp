@@ -3,13 +3,15 @@
 #include "ctrl_table.h"
 
 #include <cwchar>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "animation_ctrl.h"
 #include "control_kinds.h"
 #include "gdi_objects.h"
-#include "image_table.h"
-#include "shell_state.h"
+#include "launcher_module.h"
+#include "main_surfaces.h"
 #include "standard_ctrl.h"
 
 namespace shell {
@@ -18,9 +20,12 @@ using namespace controls;
 
 namespace {
 
+std::unique_ptr<CImageRCCtrl> g_images;
+std::vector<std::pair<HWND, int>> g_destroying;  // windows of standard-control wrappers being destroyed
+
 DispCtrlRecord* LastDispCtrl()
 {
-    PainRecord* pane = Shell().panes;
+    PainRecord* pane = CurrentScreen().panes;
     if (!pane)
         return nullptr;
     while (pane->next)
@@ -58,9 +63,40 @@ const DispCtrlRecord* ContainingOfKind(const DispCtrlRecord& record, int kind)
 
 }  // namespace
 
+ShownScreen& CurrentScreen()
+{
+    static ShownScreen screen;
+    return screen;
+}
+
+void ResetScreen()
+{
+    CurrentScreen() = ShownScreen();
+    g_images.reset();
+    g_destroying.assign(20, {nullptr, 0});
+}
+
+CImageRCCtrl* ImageTable()
+{
+    return g_images.get();
+}
+
+bool CreateImageTable()
+{
+    g_images = std::make_unique<CImageRCCtrl>();
+    return g_images->Create();
+}
+
+void FreeImageTable()
+{
+    if (g_images)
+        g_images->Free();
+    g_images.reset();
+}
+
 DispCtrlRecord* FirstDispCtrl()
 {
-    for (PainRecord* pane = Shell().panes; pane; pane = pane->next)
+    for (PainRecord* pane = CurrentScreen().panes; pane; pane = pane->next)
         if (pane->first)
             return pane->first;
     return nullptr;
@@ -166,7 +202,7 @@ DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord)
     if (const KindOps* ops = FindKindOps(record->kind))
         ops->destroy(*record);
     if (record->className[0])
-        UnregisterClassW(record->className, Shell().instance);
+        UnregisterClassW(record->className, LauncherInstance());
     record->className[0] = L'\0';
     // After the class: a kind's data may hold the class's background brush.
     record->data.reset();
@@ -179,7 +215,7 @@ DispCtrlRecord* DestroyDispCtrl(DispCtrlRecord* record, bool freeRecord)
 
 void FreeDispCtrlTable()
 {
-    ShellState& s = Shell();
+    ShownScreen& s = CurrentScreen();
     // Destroying a window sends messages whose handlers walk the table: take the panes out of
     // the table first so that no handler meets a record that is already freed.
     PainRecord* panes = std::exchange(s.panes, nullptr);
@@ -191,8 +227,8 @@ void FreeDispCtrlTable()
         delete pane;
         pane = next;
     }
-    if (s.images && !s.background.file.empty())
-        s.images->DeleteTergetBmpDC(s.background.file.c_str());
+    if (g_images && !s.background.file.empty())
+        g_images->DeleteTergetBmpDC(s.background.file.c_str());
     InitDispCtrlRecord(s.background);
     s.panes = nullptr;
     s.paneCount = 0;
@@ -220,22 +256,22 @@ void PaintCtrlBackground(const DispCtrlRecord& record, HDC dc)
         Rectangle(dc, p.left, p.top, p.right + 1, p.bottom + 1);
         return;
     }
-    const ShellState& s = Shell();
-    if (!s.back.dc())
+    const HDC back = BackBufferDC();
+    if (!back)
         return;
-    BitBlt(dc, 0, 0, record.client.right + 1, record.client.bottom + 1, s.back.dc(), record.area.left,
-           record.area.top, SRCCOPY);
+    BitBlt(dc, 0, 0, record.client.right + 1, record.client.bottom + 1, back, record.area.left, record.area.top,
+           SRCCOPY);
 }
 
 void ClearWindowFlags()
 {
-    for (auto& entry : Shell().destroying)
+    for (auto& entry : g_destroying)
         entry = {nullptr, 0};
 }
 
 void SetWindowFlag(HWND window)
 {
-    auto& list = Shell().destroying;
+    auto& list = g_destroying;
     for (auto& entry : list)
         if (!entry.first) {
             entry = {window, 1};
@@ -250,10 +286,15 @@ void SetWindowFlag(HWND window)
 
 int GetWindowFlag(HWND window)
 {
-    for (const auto& entry : Shell().destroying)
+    for (const auto& entry : g_destroying)
         if (entry.first == window)
             return entry.second;
     return 0;
+}
+
+void FreeWindowFlags()
+{
+    g_destroying.clear();
 }
 
 }  // namespace shell

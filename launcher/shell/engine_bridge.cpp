@@ -23,7 +23,6 @@
 #include "printer_actions.h"
 #include "readme_viewer.h"
 #include "script_engine.h"
-#include "shell_state.h"
 #include "startup_variables.h"
 #include "unzip_install.h"
 #include "variables.h"
@@ -108,9 +107,9 @@ std::wstring ReadKey(const wchar_t* file, const wchar_t* section, const wchar_t*
     return std::wstring(buffer.data());
 }
 
-bool ScreenCondition(const std::wstring& value)
+bool ScreenCondition(const std::wstring& value, const std::wstring& screenFile)
 {
-    return EvaluateScreenCondition(value, Shell().currentScreenFile);
+    return EvaluateScreenCondition(value, screenFile);
 }
 
 bool PostEvent(const wchar_t* name, const wchar_t* value)

@@ -12,8 +12,8 @@ std::wstring Expand(const std::wstring& text);
 // Bounded read of a key of an INI file through the engine's cache; missing reads as empty, a
 // value longer than size - 1 characters is cut to that length.
 std::wstring ReadKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size);
-// A condition section of the screen file being built, or the literals TRUE and FALSE.
-bool ScreenCondition(const std::wstring& value);
+// A condition section of the screen file, or the literals TRUE and FALSE.
+bool ScreenCondition(const std::wstring& value, const std::wstring& screenFile);
 bool PostEvent(const wchar_t* name, const wchar_t* value);
 // The printer-port dialog of PORTSELECT, its answer left in the engine's variables.
 void ShowPortSelect(HWND owner, HINSTANCE resources);

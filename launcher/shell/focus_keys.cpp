@@ -8,7 +8,6 @@
 #include "control_kinds.h"
 #include "control_window.h"
 #include "ctrl_table.h"
-#include "shell_state.h"
 #include "standard_ctrl.h"
 
 namespace shell {
@@ -16,6 +15,18 @@ namespace shell {
 using namespace controls;
 
 namespace {
+
+struct FocusState {
+    HWND pending = nullptr;
+    HWND last = nullptr;
+    bool standardCtrlPresent = false;
+};
+
+FocusState& Focus()
+{
+    static FocusState focus;
+    return focus;
+}
 
 // What Enter or Space makes of a check box's state: on and off swap, the disabled and held
 // states stay.
@@ -168,9 +179,56 @@ void ClearFocusMarks()
         InvalidateRect(marked->window, &marked->paint, FALSE);
 }
 
+void ResetFocusState()
+{
+    Focus() = FocusState();
+}
+
+void SetPendingFocus(HWND window)
+{
+    Focus().pending = window;
+}
+
+void ForgetFocusWindow(HWND window)
+{
+    FocusState& f = Focus();
+    if (f.pending == window)
+        f.pending = nullptr;
+    if (f.last == window)
+        f.last = nullptr;
+}
+
+HWND LastFocusWindow()
+{
+    return Focus().last;
+}
+
+void SetLastFocusWindow(HWND window)
+{
+    Focus().last = window;
+}
+
+void SetStandardCtrlPresent(bool present)
+{
+    Focus().standardCtrlPresent = present;
+}
+
+void OnMainWindowFocus()
+{
+    FocusState& f = Focus();
+    if (f.pending) {
+        f.last = f.pending;
+        f.pending = nullptr;
+        SetFocus(f.last);
+    } else if (f.standardCtrlPresent) {
+        if (DispCtrlRecord* r = GetFocusDispCtrl(); r && r->window)
+            SetFocus(r->window);
+    }
+}
+
 void RestoreStandardButtonFocus()
 {
-    HWND last = Shell().focusLast;
+    HWND last = Focus().last;
     if (!last || MarkedCtrl())
         return;
     ClearAllStandardFocus();
@@ -185,7 +243,7 @@ void RestoreStandardButtonFocus()
 
 int RestoreStandardCtrlFocus()
 {
-    if (!Shell().panes)
+    if (!CurrentScreen().panes)
         return -2;
     if (MarkedCtrl())
         return 1;
@@ -254,12 +312,11 @@ void FocusAwayFromCtrl(DispCtrlRecord* record)
         }
 }
 
-bool SetFocusByName()
+bool SetFocusByName(const std::wstring& section)
 {
-    ShellState& s = Shell();
     DispCtrlRecord* target = nullptr;
     ForEachCtrl([&](DispCtrlRecord& r) {
-        if (!target && _wcsicmp(r.section.c_str(), s.nameBuffer) == 0)
+        if (!target && _wcsicmp(r.section.c_str(), section.c_str()) == 0)
             target = &r;
     });
     ForEachCtrl([&](DispCtrlRecord& r) {

@@ -2,9 +2,23 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "disp_ctrl_record.h"
 
 namespace shell {
+
+// The keyboard focus that the main window hands on: the standard control that took it while the
+// window did not have it (handed on when the window gets it), the standard button it handed it
+// to last, and whether the screen has standard controls at all. All empty after a reset.
+void ResetFocusState();
+void SetPendingFocus(HWND window);
+void ForgetFocusWindow(HWND window);
+HWND LastFocusWindow();
+void SetLastFocusWindow(HWND window);
+void SetStandardCtrlPresent(bool present);
+// WM_SETFOCUS of the main window: the pending control, else the control that holds the focus.
+void OnMainWindowFocus();
 
 // 1 skin control, 2 standard control, 0 not focusable (hidden, disabled, or another kind).
 int GetFocusKind(const controls::DispCtrlRecord& record);
@@ -26,8 +40,8 @@ void FocusCheckedRadio(controls::DispCtrlRecord* radio);
 void FocusNextCtrl(controls::DispCtrlRecord* current);
 void FocusPrevCtrl(controls::DispCtrlRecord* current);
 void FocusAwayFromCtrl(controls::DispCtrlRecord* record);
-// Focuses the control whose section is named in the shell's name buffer.
-bool SetFocusByName();
+// Marks and focuses the control whose section is the name given (without regard to case).
+bool SetFocusByName(const std::wstring& section);
 int OnCtrlKeyDown(WPARAM key);
 int OnCtrlKeyUp(WPARAM key);
 void ReleasePushedButtons();

@@ -10,7 +10,9 @@
 #include "dialog_common.h"
 #include "dialog_host.h"
 #include "image_table.h"
-#include "shell_state.h"
+#include "input_method.h"
+#include "launcher_module.h"
+#include "main_window_ids.h"
 #include "win_handles.h"
 
 namespace shell {
@@ -95,7 +97,7 @@ HWND MakeChild(InstProgress& p, const wchar_t* className, const wchar_t* text, D
 {
     HWND child = CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, at.x, at.y, at.width,
                                  at.height, p.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 Shell().instance, nullptr);
+                                 LauncherInstance(), nullptr);
     if (child && font && font->get())
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font->get()), FALSE);
     return child;
@@ -169,8 +171,8 @@ void ReleaseBackBuffer(InstProgress& p)
 
 void ReleaseBackground(InstProgress& p)
 {
-    if (p.backgroundHeld && Shell().images)
-        Shell().images->DeleteTergetBmpDC(p.background.file.c_str());
+    if (p.backgroundHeld && ImageTable())
+        ImageTable()->DeleteTergetBmpDC(p.background.file.c_str());
     p.backgroundHeld = false;
     p.bitmap = p.mask = nullptr;
 }
@@ -182,7 +184,7 @@ void ForgetInstProgress()
     if (!g_progress)
         return;
     if (g_progress->background.className[0])
-        UnregisterClassW(g_progress->background.className, Shell().instance);
+        UnregisterClassW(g_progress->background.className, LauncherInstance());
     g_progress.reset();
 }
 
@@ -257,7 +259,7 @@ LRESULT CALLBACK InstProgressWndProc(HWND window, UINT message, WPARAM wParam, L
     case WM_IME_COMPOSITION:
     case WM_IME_SETCONTEXT:
     case WM_IME_NOTIFY:
-        return Shell().imeCtrl ? DispCtrlDefProc(message, window, wParam, lParam, 0)
+        return ImeControlled() ? DispCtrlDefProc(message, window, wParam, lParam, 0)
                                : DefWindowProcW(window, message, wParam, lParam);
     case WM_CLOSE:
         // Closed from outside (the task list, another program): the same end as a destroy request.
@@ -287,10 +289,11 @@ bool LoadBackground(InstProgress& p)
     p.background.file = Dialogs().Expand(L"%BITMAP%\\PROGRESS_BG.BMP").substr(0, 259);
     p.background.transparent = true;
     p.background.transparentColor = kMagenta;
-    if (!Shell().images || !Shell().images->AddTergetBmpDC(p.background.file.c_str(), p.background))
+    CImageRCCtrl* images = ImageTable();
+    if (!images || !images->AddTergetBmpDC(p.background.file.c_str(), p.background))
         return false;
     p.backgroundHeld = true;
-    Shell().images->GetTergetBmpDC(p.background.file.c_str(), &p.bitmap, &p.mask);
+    images->GetTergetBmpDC(p.background.file.c_str(), &p.bitmap, &p.mask);
     p.size = BitmapSize(p.bitmap);
     return true;
 }
@@ -354,17 +357,17 @@ bool CreateInstProgressWindow(const std::vector<std::wstring>& texts, HANDLE can
     g_progress = std::move(progress);
     HWND window = CreateWindowExW(0, p.background.className, L"Druvex Progress Dialog",
                                   WS_POPUP | WS_VISIBLE | WS_TABSTOP, x, y, p.size.cx, p.size.cy, GetDesktopWindow(),
-                                  nullptr, Shell().instance, nullptr);
+                                  nullptr, LauncherInstance(), nullptr);
     if (!window) {
         ReleaseBackground(p);
         ForgetInstProgress();
         return false;
     }
     // The class carries the program's icon in both sizes, as the main window's does.
-    const HICON icon = LoadIconW(Shell().instance, MAKEINTRESOURCEW(kIconResource));
+    const HICON icon = LoadIconW(LauncherInstance(), MAKEINTRESOURCEW(kIconResource));
     SetClassLongPtrW(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
     SetClassLongPtrW(window, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
-    if (Shell().imeCtrl)
+    if (ImeControlled())
         ImmAssociateContext(window, nullptr);
     PlayAnimation(p);
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

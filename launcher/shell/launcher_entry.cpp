@@ -7,12 +7,21 @@
 
 #include "com_apartment.h"
 #include "control_site.h"
+#include "ctrl_table.h"
+#include "device_arrival.h"
 #include "dll_version.h"
 #include "engine_bridge.h"
+#include "focus_keys.h"
+#include "input_method.h"
+#include "launcher_module.h"
 #include "machine_calls.h"
+#include "main_keys.h"
+#include "main_surfaces.h"
 #include "main_window.h"
+#include "resume_state.h"
+#include "script_requests.h"
+#include "session_end.h"
 #include "shell_dialogs.h"
-#include "shell_state.h"
 #include "shutdown.h"
 #include "source_folder.h"
 #include "system_library.h"
@@ -35,15 +44,6 @@ void InitCommonControlsIfNew()
         return;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_ANIMATE_CLASS};
     init(&icc);
-}
-
-void LoadRichEdit()
-{
-    ShellState& s = Shell();
-    s.richEdit.reset(LoadSystemLibrary(L"Riched20.DLL"));
-    s.richEdit20 = static_cast<bool>(s.richEdit);
-    if (!s.richEdit)
-        s.richEdit.reset(LoadSystemLibrary(L"RICHED32.DLL"));
 }
 
 void MakeDpiAware()
@@ -69,13 +69,12 @@ bool RegisterMainClass(HINSTANCE instance)
 
 HWND CreateMainWindow(HINSTANCE instance)
 {
-    ShellState& s = Shell();
     RECT desktop{};
     GetClientRect(GetDesktopWindow(), &desktop);
-    int x = desktop.right / 2 - kMainWidth / 2;
-    int y = desktop.bottom / 2 - s.height / 2;
-    return CreateWindowExW(WS_EX_APPWINDOW, kMainClassName, L"Druvex Setup", 0x00010000, x, y, kMainWidth,
-                           s.height, nullptr, nullptr, instance, nullptr);
+    int x = desktop.right / 2 - MainWidth() / 2;
+    int y = desktop.bottom / 2 - MainHeight() / 2;
+    return CreateWindowExW(WS_EX_APPWINDOW, kMainClassName, L"Druvex Setup", 0x00010000, x, y, MainWidth(),
+                           MainHeight(), nullptr, nullptr, instance, nullptr);
 }
 
 void EmptySystemMenu(HWND window)
@@ -105,11 +104,28 @@ int RunMessageLoop(HACCEL accelerators)
 
 }  // namespace
 
+void InitShellGlobals()
+{
+    ResetSourceFolder();
+    ResetMainSurfaces();
+    ResetScreen();
+    ResetControlSite();
+    ResetFocusState();
+    ResetMainKeys();
+    ResetInputMethod();
+    ResetSessionEnd();
+    ResetDeviceWatch();
+    ResetResumeState();
+    ResetExitFlags();
+    ResetScriptRequests();
+    FreeRichEdit();
+}
+
 int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
 {
     (void)showCommand;
     ForgetUnreadableFile();
-    Shell().instance = instance;
+    SetLauncherInstance(instance);
     InitShellGlobals();
     ReadSourceFolder(commandLine ? commandLine : GetCommandLineW());
     controls::ControlHostSlot::Install(&MainWindowControlHost());
@@ -126,20 +142,17 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
             SetForegroundWindow(running);
         return 0;
     }
-    ShellState& s = Shell();
     LoadRichEdit();
-    s.shellVersion = GetDllVersion(L"SHELL32.DLL");
-    bool oldShell = s.shellVersion < 0x40046;
-    if (oldShell) {
-        s.savedAutoRun = SaveAutoRunPolicy();
-        SetAutoRunPolicy(s.savedAutoRun | 0x24);
-    }
-    s.queryCancelAutoPlay = RegisterWindowMessageW(L"QueryCancelAutoPlay");
+    const bool oldShell = GetDllVersion(L"SHELL32.DLL") < 0x40046;
+    const DWORD savedAutoRun = oldShell ? SaveAutoRunPolicy() : 0;
+    if (oldShell)
+        SetAutoRunPolicy(savedAutoRun | 0x24);
+    RegisterWindowMessageW(L"QueryCancelAutoPlay");
     MakeDpiAware();
     auto giveUp = [&] {
-        s.richEdit.reset();
+        FreeRichEdit();
         if (oldShell)
-            SetAutoRunPolicy(s.savedAutoRun);
+            SetAutoRunPolicy(savedAutoRun);
         return 0;
     };
     if (!RegisterMainClass(instance))
@@ -149,7 +162,7 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
         engine::StopAndDelete();
         return giveUp();
     }
-    if (s.imeCtrl)
+    if (ImeControlled())
         ImmAssociateContext(window, nullptr);
     EmptySystemMenu(window);
     ShowWindow(window, SW_HIDE);
@@ -164,11 +177,11 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
     int result = RunMessageLoop(accelerators);
     CleanupOnExit();
     SendCloseOrder();
-    s.richEdit.reset();
+    FreeRichEdit();
     if (oldShell)
-        SetAutoRunPolicy(s.savedAutoRun);
-    if (s.ejectAtExit)
-        EjectSourceMedium(s.sourceFolder[0]);
+        SetAutoRunPolicy(savedAutoRun);
+    if (EjectAtExit())
+        EjectSourceMedium(SourceFolder()[0]);
     ReleaseMutex(mutex.get());
     mutex.reset();
     return ReportUnreadableMedium(result);

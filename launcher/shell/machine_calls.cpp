@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "machine_table.h"
-#include "shell_state.h"
+#include "source_folder.h"
 #include "win_handles.h"
 
 namespace shell {
@@ -15,9 +15,9 @@ int EjectSourceMedium(wchar_t drive)
 {
     MachineTable& m = Machine();
     wchar_t root[4] = {drive, L':', L'\\', L'\0'};
-    if (m.getDriveType(root) != DRIVE_CDROM)
+    if (GetDriveTypeW(root) != DRIVE_CDROM)
         return 2;
-    if (!Shell().sourceGiven)
+    if (!SourceGiven())
         return 3;
     wchar_t device[8];
     _snwprintf(device, _countof(device), L"\\\\.\\%lc:", drive);

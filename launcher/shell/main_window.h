@@ -2,14 +2,10 @@
 #pragma once
 #include <windows.h>
 
-#include "engine_protocol.h"
+#include "main_window_ids.h"
 
 namespace shell {
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Closes the window as WM_CLOSE does (the IME status window is reopened first under IMECTRL).
-void CloseMainWindow(HWND window);
-void BringWindowToFront(HWND window, bool front);
-void LoadMessageCharset();
 
 }  // namespace shell

@@ -20,8 +20,7 @@ struct SourceVolume {
 // Otherwise the label is "VOL_UNKNOWN" and the unit mask 0, so that no removal is taken for the
 // source's own.
 bool GetSourceVolumeInfo(const std::wstring& sourceFolder, SourceVolume& volume);
-// Sets the drive kind of a drive-letter root (the drive type comes from the machine table, since
-// Wine reports every folder-backed drive as fixed).
+// The drive kind of a drive-letter root of the given drive type.
 int SourceDriveKind(const std::wstring& root, UINT driveType);
 
 // True when the source medium is back: the launcher INI exists and the volume has the serial

@@ -13,10 +13,29 @@
 #include "machine_table.h"
 #include "path_helpers.h"
 #include "resume_record.h"
-#include "shell_state.h"
+#include "source_folder.h"
 
 namespace shell {
 namespace {
+
+struct ResumeState {
+    SourceVolume sourceVolume;     // taken once while the window is created
+    ResumeDecision resume;         // what this start resumes, when anything
+    wchar_t resumeIni[260] = {};   // the rerun file, then the checker's INI that names it
+    std::wstring preparedChecker;  // the checker copy waiting for its rerun file
+};
+
+ResumeState& State()
+{
+    static ResumeState state;
+    return state;
+}
+
+void KeepResumeIni(const wchar_t* path)
+{
+    wcsncpy(State().resumeIni, path, 259);
+    State().resumeIni[259] = L'\0';
+}
 
 void Log(const std::wstring& line)
 {
@@ -28,7 +47,7 @@ bool OnLocalDrive(const std::wstring& path)
     if (path.size() < 3 || path[1] != L':' || path[2] != L'\\')
         return false;
     const wchar_t root[4] = {path[0], L':', L'\\', L'\0'};
-    return Machine().getDriveType(root) == DRIVE_FIXED;
+    return GetDriveTypeW(root) == DRIVE_FIXED;
 }
 
 std::wstring OwnProgram()
@@ -46,6 +65,26 @@ std::wstring FileName(const std::wstring& path)
 
 }  // namespace
 
+void ResetResumeState()
+{
+    State() = ResumeState();
+}
+
+const SourceVolume& SourceVolumeOfStart()
+{
+    return State().sourceVolume;
+}
+
+const wchar_t* ResumeRerunPath()
+{
+    return State().resume.resume ? State().resumeIni : L"";
+}
+
+const resume::SavedRerun* ResumeSavedRerun()
+{
+    return State().resume.resume ? &State().resume.record : nullptr;
+}
+
 ResumeKeys RebootKeys()
 {
     ResumeKeys keys;
@@ -57,33 +96,32 @@ ResumeKeys RebootKeys()
 // written by WriteStartLines.
 void RememberSourceDrive()
 {
-    ShellState& s = Shell();
+    ResumeState& s = State();
     std::vector<std::wstring> lines;
     const LogFn keep = [&lines](const std::wstring& line) { lines.push_back(line); };
-    if (!GetSourceVolumeInfo(s.sourceFolder, s.sourceVolume))
-        keep(L"Current drive is not Logical Drive  dir:" + std::wstring(s.sourceFolder));
+    if (!GetSourceVolumeInfo(SourceFolder(), s.sourceVolume))
+        keep(L"Current drive is not Logical Drive  dir:" + std::wstring(SourceFolder()));
     if (s.sourceVolume.root.size() == 3)
         s.sourceVolume.driveKind =
-            SourceDriveKind(s.sourceVolume.root, Machine().getDriveType(s.sourceVolume.root.c_str()));
+            SourceDriveKind(s.sourceVolume.root, GetDriveTypeW(s.sourceVolume.root.c_str()));
     s.resume = CheckRebootResume(RebootKeys(), s.sourceVolume.label, s.sourceVolume.serialText, keep);
     s.resume.startLines = std::move(lines);
-    if (s.resume.resume) {
-        wcsncpy(s.resumeIni, s.resume.iniPath.c_str(), 259);
-        s.resumeIni[259] = L'\0';
-    }
+    if (s.resume.resume)
+        KeepResumeIni(s.resume.iniPath.c_str());
 }
 
 void WriteStartLines()
 {
-    std::vector<std::wstring> lines = std::move(Shell().resume.startLines);
-    Shell().resume.startLines.clear();
+    std::vector<std::wstring> lines = std::move(State().resume.startLines);
+    State().resume.startLines.clear();
     for (const std::wstring& line : lines)
         KVDebugLog(line.c_str());
 }
 
 void SaveRebootResume(const wchar_t* rerunPath)
 {
-    ShellState& s = Shell();
+    ResumeState& s = State();
+    KeepResumeIni(rerunPath);
     const ResumeKeys keys = RebootKeys();
     const std::wstring& label = s.sourceVolume.label;
     const DWORD pending = 1;
@@ -91,14 +129,13 @@ void SaveRebootResume(const wchar_t* rerunPath)
     const CheckerSources sources{engine::Expand(L"%SRC%\\RES\\Qts_lib\\data\\DCDCHK2.EXE").substr(0, 259),
                                  engine::Expand(L"%SRC%\\RES\\Qts_lib\\data\\DCDCheck.ini").substr(0, 259),
                                  engine::Expand(L"%SRC%\\RES\\MESSAGE\\%LANG%\\KvsetRes.Dll").substr(0, 259)};
-    const CheckerIniValues values{CheckerLauncherPath(s.sourceFolder), keys.VolumeKey(label),
+    const CheckerIniValues values{CheckerLauncherPath(SourceFolder()), keys.VolumeKey(label),
                                   engine::Expand(L"%LOGOPRINTERNAME%").substr(0, 259), s.sourceVolume.serialText,
                                   label};
     PreparedChecker prepared;
     s.preparedChecker.clear();
-    if (PrepareResumeChecker(sources, rerunPath, values, Machine().isElevated(), prepared, Log)) {
-        wcsncpy(s.resumeIni, prepared.ini.c_str(), 259);
-        s.resumeIni[259] = L'\0';
+    if (PrepareResumeChecker(sources, s.resumeIni, values, Machine().isElevated(), prepared, Log)) {
+        KeepResumeIni(prepared.ini.c_str());
         s.preparedChecker = prepared.program;
     }
     SetRebootValue(keys, label, L"INIFILE", REG_SZ, s.resumeIni,
@@ -107,7 +144,7 @@ void SaveRebootResume(const wchar_t* rerunPath)
 
 void RegisterPreparedChecker()
 {
-    ShellState& s = Shell();
+    ResumeState& s = State();
     const std::wstring checker = std::move(s.preparedChecker);
     s.preparedChecker.clear();
     if (checker.empty())
@@ -123,7 +160,7 @@ void RegisterPreparedChecker()
 void DeleteCheckDirAndRebootInfo()
 {
     DeleteFolderFiles(engine::Expand(L"%DCDCHECK_DIR%"));
-    DeleteRebootInfo(RebootKeys(), Shell().sourceVolume.label);
+    DeleteRebootInfo(RebootKeys(), State().sourceVolume.label);
 }
 
 bool SetRunOnceRerun()
@@ -143,7 +180,7 @@ bool SetRunOnceRerun()
         return false;
     }
     const std::wstring command =
-        textconv::QuoteArgument(copy) + L" " + textconv::QuoteArgument(Shell().sourceFolder);
+        textconv::QuoteArgument(copy) + L" " + textconv::QuoteArgument(SourceFolder());
     return Machine().registerRunOnce(command.c_str());
 }
 

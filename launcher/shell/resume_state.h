@@ -5,16 +5,27 @@
 #include <windows.h>
 #include <string>
 
+#include "medium_watch.h"
 #include "reboot_resume.h"
 
 namespace shell {
+
+// No source volume taken, no resume, no checker prepared.
+void ResetResumeState();
 
 // During window creation: the source volume and drive kind, then CheckRebootResume. Its log
 // lines wait for WriteStartLines.
 void RememberSourceDrive();
 // Once the debug log is configured: the lines RememberSourceDrive kept.
 void WriteStartLines();
-// WM_SCRIPT_SAVERESUME: REBOOT_DRUVEX, the checker's work folder, INIFILE.
+// The source volume as RememberSourceDrive took it.
+const SourceVolume& SourceVolumeOfStart();
+// A resume start: the rerun file the engine reads and what may be restored from it; an empty path
+// and nullptr for any other start.
+const wchar_t* ResumeRerunPath();
+const resume::SavedRerun* ResumeSavedRerun();
+// WM_SCRIPT_SAVERESUME: REBOOT_DRUVEX, the checker's work folder, INIFILE (the rerun file, up to 259
+// characters, or the prepared checker's INI).
 void SaveRebootResume(const wchar_t* rerunPath);
 // WM_SCRIPT_RESUMEREADY: registers the prepared checker to run after the restart.
 void RegisterPreparedChecker();

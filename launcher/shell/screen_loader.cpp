@@ -4,17 +4,19 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <vector>
+
 #include "bitmap_ctrl.h"
 #include "control_window.h"
 #include "ctrl_table.h"
 #include "engine_bridge.h"
 #include "field_list.h"
-#include "gdi_objects.h"
+#include "focus_keys.h"
 #include "image_table.h"
+#include "main_surfaces.h"
 #include "screen_syntax.h"
 #include "section_keys.h"
 #include "debug_log.h"
-#include "shell_state.h"
 #include "standard_ctrl.h"
 #include "text_ctrl.h"
 #include "unreadable_medium.h"
@@ -27,14 +29,14 @@ namespace {
 
 std::wstring Key(const wchar_t* section, const wchar_t* key, size_t size = 2048)
 {
-    return engine::ReadKey(Shell().currentScreenFile, section, key, size);
+    return engine::ReadKey(CurrentScreen().file.c_str(), section, key, size);
 }
 
 bool Condition(const std::wstring& value, bool fallback)
 {
     if (value.empty())
         return fallback;
-    return engine::ScreenCondition(value);
+    return engine::ScreenCondition(value, CurrentScreen().file);
 }
 
 // x1, y1, x2, y2, each field up to 64 characters; x against the width, y against the height.
@@ -53,15 +55,14 @@ bool SetScreenCaption()
         KVDebugLog(L"CAPTION Key error");
         return false;
     }
-    SetWindowTextW(Shell().mainWindow, Bounded(engine::Expand(caption), 256).c_str());
+    SetWindowTextW(MainWindow(), Bounded(engine::Expand(caption), 256).c_str());
     return true;
 }
 
 // unreadable becomes the bitmap's path when the bitmap is what cannot be read.
 bool LoadScreenBackground(std::wstring& unreadable)
 {
-    ShellState& s = Shell();
-    DispCtrlRecord& bg = s.background;
+    DispCtrlRecord& bg = CurrentScreen().background;
     InitDispCtrlRecord(bg);
     std::wstring section = Key(L"SCREEN", L"BACKGROUND", 256);
     if (section.empty()) {
@@ -91,28 +92,21 @@ bool LoadScreenBackground(std::wstring& unreadable)
     }
     std::wstring rtl = Key(section.c_str(), L"RTLREADING");
     if (!rtl.empty())
-        bg.rtl = engine::ScreenCondition(rtl);
-    bg.window = s.mainWindow;
-    bg.windowDC = s.windowDC.get();
-    bg.client = RECT{0, 0, s.width - 1, s.height - 1};
+        bg.rtl = engine::ScreenCondition(rtl, CurrentScreen().file);
+    bg.window = MainWindow();
+    bg.windowDC = MainWindowDC();
+    bg.client = RECT{0, 0, MainWidth() - 1, MainHeight() - 1};
     bg.paint = bg.client;
     bg.stretch = fill.find(L"STRETCH") != std::wstring::npos;
-    bool loaded = s.images && s.images->AddTergetBmpDC(bg.file.c_str(), bg);
-    if (s.back.dc()) {
-        GdiObject<HBRUSH> white(CreateSolidBrush(RGB(255, 255, 255)));
-        RECT all{0, 0, s.width, s.height};
-        FillRect(s.back.dc(), &all, white.get());
-        if (loaded)
-            DrawBitmapImage(bg, s.back.dc());
-        s.backReady = true;
-    }
-    InvalidateIfShown(s.mainWindow, nullptr, FALSE);
+    const bool loaded = ImageTable() && ImageTable()->AddTergetBmpDC(bg.file.c_str(), bg);
+    PaintScreenBackground(bg, loaded);
+    InvalidateIfShown(MainWindow(), nullptr, FALSE);
     return true;
 }
 
 bool CreatePainCtrlTable(const std::wstring& pains, int count)
 {
-    ShellState& s = Shell();
+    ShownScreen& s = CurrentScreen();
     PainRecord* last = nullptr;
     for (int i = 1; i <= count; ++i) {
         auto* pane = new PainRecord();
@@ -126,14 +120,14 @@ bool CreatePainCtrlTable(const std::wstring& pains, int count)
             KVDebugLog(L"CreatePainCtrlTable %ls SECTION  AREA error ", pane->name.c_str());
             return false;
         }
-        ParseArea(area, s.width, s.height, pane->area);
+        ParseArea(area, MainWidth(), MainHeight(), pane->area);
     }
     return true;
 }
 
 bool CreateDispCtrlTable()
 {
-    for (PainRecord* pane = Shell().panes; pane; pane = pane->next) {
+    for (PainRecord* pane = CurrentScreen().panes; pane; pane = pane->next) {
         std::wstring list = Key(pane->name.c_str(), L"CONTROL");
         if (list.empty()) {
             KVDebugLog(L"CreateDispCtrlTable %ls Control Section error ", pane->name.c_str());
@@ -155,7 +149,7 @@ bool CreateDispCtrlTable()
             ++pane->count;
         }
     }
-    for (PainRecord* pane = Shell().panes; pane; pane = pane->next)
+    for (PainRecord* pane = CurrentScreen().panes; pane; pane = pane->next)
         for (DispCtrlRecord* r = pane->first; r; r = r->next)
             ReadDispCtrlKeys(*r);
     return true;
@@ -193,8 +187,8 @@ void ReadTextKeys(DispCtrlRecord& r)
         t.face = engine::Expand(face);
     } else {
         wchar_t current[LF_FACESIZE] = {};
-        if (Shell().windowDC.get())
-            GetTextFaceW(Shell().windowDC.get(), LF_FACESIZE, current);
+        if (MainWindowDC())
+            GetTextFaceW(MainWindowDC(), LF_FACESIZE, current);
         t.face = current;
     }
     t.bold = Condition(Key(sec, L"FONTBOLD", 4096), false);
@@ -203,7 +197,7 @@ void ReadTextKeys(DispCtrlRecord& r)
         return v.empty() ? fallback : ParseColorCode(v.c_str(), v.size() + 1);
     };
     COLORREF defaultText = r.kind == kKindButton ? RGB(255, 255, 255)
-                           : Shell().windowDC.get() ? GetTextColor(Shell().windowDC.get())
+                           : MainWindowDC()      ? GetTextColor(MainWindowDC())
                                                  : RGB(0, 0, 0);
     t.textColor = colour(L"TEXTCOLOR", defaultText);
     t.shadowColor = colour(L"SHADOWCOLOR", 0);
@@ -260,7 +254,7 @@ bool ReadDispCtrlKeys(DispCtrlRecord& r)
     if (!bgColour.empty())
         r.bgWindowColor = ParseColorCode(bgColour.c_str(), bgColour.size() + 1);
     ReadTextKeys(r);
-    ReadKindKeys(r, SectionKeys(Shell().currentScreenFile, r.section));
+    ReadKindKeys(r, SectionKeys(CurrentScreen().file, r.section));
     if (r.text) {
         std::wstring def = Key(sec, L"DEFAULT", 260);
         if (!def.empty()) {
@@ -294,8 +288,8 @@ public:
     RetiredImagesSweep() = default;
     ~RetiredImagesSweep()
     {
-        if (Shell().images)
-            Shell().images->ReleaseRetired();
+        if (ImageTable())
+            ImageTable()->ReleaseRetired();
     }
     RetiredImagesSweep(const RetiredImagesSweep&) = delete;
     RetiredImagesSweep& operator=(const RetiredImagesSweep&) = delete;
@@ -306,25 +300,25 @@ public:
 int FailScreen(const std::wstring& unreadable)
 {
     NoteUnreadableFile(unreadable);
-    SendMessageW(Shell().mainWindow, WM_VIEW_SCREENFAILED, 0, 0);
+    SendMessageW(MainWindow(), WM_VIEW_SCREENFAILED, 0, 0);
     return 0;
 }
 
 }  // namespace
 
-int ScriptAnalysis()
+int ScriptAnalysis(const std::wstring& screenFile)
 {
     RetiredImagesSweep sweep;
-    ShellState& s = Shell();
-    if (wcslen(s.screenPath) >= _countof(s.currentScreenFile))
+    ShownScreen& s = CurrentScreen();
+    if (screenFile.size() >= 260)
         return 0;
-    wcscpy(s.currentScreenFile, s.screenPath);
-    std::wstring unreadable = s.currentScreenFile;
+    s.file = screenFile;
+    std::wstring unreadable = s.file;
     // An unreadable screen file ends the run like any failed screen: a blank window that
     // ignores input would leave the user with nothing to do.
-    HANDLE file = CreateFileW(s.currentScreenFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(s.file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        KVDebugLog(L"ScriptAnalysis file open error = %ls", s.currentScreenFile);
+        KVDebugLog(L"ScriptAnalysis file open error = %ls", s.file.c_str());
         return FailScreen(unreadable);
     }
     CloseHandle(file);
@@ -346,7 +340,7 @@ int ScriptAnalysis()
     for (PainRecord* pane = s.panes; pane; pane = pane->next)
         for (DispCtrlRecord* r = pane->first; r; r = r->next)
             CreateDispCtrl(*r);
-    SendMessageW(s.mainWindow, WM_VIEW_SCREENBUILT, 0, 0);
+    SendMessageW(MainWindow(), WM_VIEW_SCREENBUILT, 0, 0);
     return 1;
 }
 
@@ -392,7 +386,7 @@ PaneFocus NotePaneFocus(const PainRecord& pane)
             continue;
         if (data->focus && !kept.flaggedId)
             kept.flaggedId = r->id;
-        if (r->kind == kKindStdButton && data->child && data->child == Shell().focusLast)
+        if (r->kind == kKindStdButton && data->child && data->child == LastFocusWindow())
             kept.lastButtonId = r->id;
     }
     return kept;
@@ -411,7 +405,7 @@ DispCtrlRecord* FindInPane(const PainRecord& pane, int id)
 void GiveBackPaneFocus(const PainRecord& pane, const PaneFocus& kept)
 {
     if (DispCtrlRecord* button = FindInPane(pane, kept.lastButtonId); button && StandardData(*button))
-        Shell().focusLast = StandardData(*button)->child;
+        SetLastFocusWindow(StandardData(*button)->child);
     DispCtrlRecord* flagged = FindInPane(pane, kept.flaggedId);
     if (!flagged)
         return;
@@ -423,13 +417,12 @@ void GiveBackPaneFocus(const PainRecord& pane, const PaneFocus& kept)
 
 }  // namespace
 
-int RedrawPain()
+int RedrawPain(const std::wstring& name)
 {
     RetiredImagesSweep sweep;
-    ShellState& s = Shell();
-    PainRecord* pane = s.panes;
+    PainRecord* pane = CurrentScreen().panes;
     for (; pane; pane = pane->next)
-        if (pane->name.size() == wcslen(s.nameBuffer) && _wcsicmp(pane->name.c_str(), s.nameBuffer) == 0)
+        if (pane->name.size() == name.size() && _wcsicmp(pane->name.c_str(), name.c_str()) == 0)
             break;
     if (!pane)
         return 0;

@@ -6,25 +6,32 @@
 #include <cwchar>
 #include <vector>
 
+#include "control_site.h"
 #include "ctrl_table.h"
-#include "debug_log.h"
+#include "device_arrival.h"
 #include "download_window.h"
 #include "engine_bridge.h"
 #include "engine_protocol.h"
 #include "focus_keys.h"
 #include "folder_browser.h"
 #include "install_progress.h"
-#include "main_window.h"
+#include "launcher_module.h"
+#include "main_keys.h"
+#include "main_surfaces.h"
 #include "message_box.h"
 #include "message_dialog.h"
 #include "resume_state.h"
 #include "screen_loader.h"
+#include "session_end.h"
 #include "shell_dialogs.h"
-#include "shell_state.h"
+#include "shutdown.h"
 #include "wait_dialog.h"
 
 namespace shell {
 namespace {
+
+// The screen file the last screen request named: a redraw builds it again.
+std::wstring g_screenPath;
 
 std::vector<std::wstring> Texts(WPARAM wParam, size_t count)
 {
@@ -36,10 +43,16 @@ std::wstring TextAt(const std::vector<std::wstring>& texts, size_t index)
     return index < texts.size() ? engine::Expand(texts[index]) : std::wstring();
 }
 
-void CopyBounded(wchar_t (&target)[260], const std::wstring& text)
+// A screen, pane or control name as the window keeps it: up to 259 characters.
+std::wstring Bounded(const std::wstring& text)
 {
-    wcsncpy(target, text.c_str(), 259);
-    target[259] = L'\0';
+    return text.substr(0, wcsnlen(text.c_str(), 259));
+}
+
+std::wstring FirstText(WPARAM wParam)
+{
+    auto texts = Texts(wParam, 1);
+    return texts.empty() ? std::wstring() : texts[0];
 }
 
 // The download window for the list; a second request while one is open is ignored. The result
@@ -50,7 +63,7 @@ LRESULT CreateDownloadWindow(HWND window, WPARAM bundle, LPARAM list)
         return 0;
     InitDownloadDialog();
     return CreateDownloadDialog(reinterpret_cast<const wchar_t*>(bundle), reinterpret_cast<DownloadList*>(list), window,
-                                Shell().childIdCounter++)
+                                CurrentScreen().nextChildId++)
                ? 1
                : 0;
 }
@@ -58,14 +71,10 @@ LRESULT CreateDownloadWindow(HWND window, WPARAM bundle, LPARAM list)
 // Steps 1-3 of every screen build: input held back until the screen is built, the old screen freed.
 void BeginScreenBuild()
 {
-    ShellState& s = Shell();
-    s.repeatSuppress = true;
-    s.keyDown = false;
-    s.backReady = false;
-    s.building = true;
-    FlushInputMessages();
+    HideBackBuffer();
+    HoldInputUntilScreenBuilt();
     FreeDispCtrlTable();
-    s.childIdCounter = 4100;
+    CurrentScreen().nextChildId = kFirstChildId;
 }
 
 // While the screen is torn down and built again a shown main window does not draw: windows that
@@ -97,21 +106,18 @@ private:
 
 bool BuildScreen(WPARAM wParam)
 {
-    ShellState& s = Shell();
-    DrawingHeld held(s.mainWindow);
+    DrawingHeld held(MainWindow());
     BeginScreenBuild();
-    s.panes = nullptr;
-    s.paneCount = 0;
-    s.timerIdCounter = 1;
-    std::vector<std::wstring> texts = Texts(wParam, 1);
-    CopyBounded(s.screenPath, texts.empty() ? std::wstring() : texts[0]);
-    return ScriptAnalysis() != 0;
+    CurrentScreen().panes = nullptr;
+    CurrentScreen().paneCount = 0;
+    CurrentScreen().nextTimerId = 1;
+    g_screenPath = Bounded(FirstText(wParam));
+    return ScriptAnalysis(g_screenPath) != 0;
 }
 
 void OnScreen(WPARAM wParam)
 {
-    ShellState& s = Shell();
-    if (!BuildScreen(wParam) || !IsWindow(s.mainWindow))
+    if (!BuildScreen(wParam) || !IsWindow(MainWindow()))
         return;
     controls::DispCtrlRecord* focus = GetFocusDispCtrl();
     if (focus) {
@@ -119,28 +125,26 @@ void OnScreen(WPARAM wParam)
             SetFocus(focus->window);
         return;
     }
-    SetForegroundWindow(s.mainWindow);
+    SetForegroundWindow(MainWindow());
 }
 
 void OnRedraw()
 {
-    ShellState& s = Shell();
     bool built = false;
     {
-        DrawingHeld held(s.mainWindow);
+        DrawingHeld held(MainWindow());
         BeginScreenBuild();
-        built = ScriptAnalysis() != 0;
+        built = ScriptAnalysis(g_screenPath) != 0;
     }
-    if (built && IsWindow(s.mainWindow))
-        SetForegroundWindow(s.mainWindow);
+    if (built && IsWindow(MainWindow()))
+        SetForegroundWindow(MainWindow());
 }
 
 void OnEnd(HWND window, WPARAM code)
 {
-    ShellState& s = Shell();
     if (code == SCRIPT_END_REBOOT || code == SCRIPT_END_REBOOT_RERUN || code == SCRIPT_END_REBOOT_RESUME)
-        s.rebootAtExit = true;
-    s.rerunAtExit = code == SCRIPT_END_REBOOT_RERUN;
+        RestartAtExit();
+    RerunAtExit(code == SCRIPT_END_REBOOT_RERUN);
     if (code != SCRIPT_END_REBOOT_RESUME)
         DeleteCheckDirAndRebootInfo();
     CloseMainWindow(window);
@@ -148,36 +152,21 @@ void OnEnd(HWND window, WPARAM code)
 
 // The folder browser preselects the shared folder text; a choice replaces it, and the variable
 // gets the choice or, without one, the shared folder text as it stands.
-void OnSelectFolder(HWND window, WPARAM wParam, LPARAM lParam)
+void OnSelectFolder(HWND window, LPARAM lParam)
 {
-    ShellState& s = Shell();
-    auto folder = Texts(wParam, 1);
-    auto variable = Texts(static_cast<WPARAM>(lParam), 1);
-    s.selectFolderText = TextAt(folder, 0);
-    s.selectFolderVariable = variable.empty() ? std::wstring() : variable[0];
-    const std::wstring chosen = SelectInstallFolder(window, s.sharedFolder);
+    const std::wstring variable = FirstText(static_cast<WPARAM>(lParam));
+    const std::wstring chosen = SelectInstallFolder(window, SharedFolder());
     if (!chosen.empty())
-        CopyBounded(s.sharedFolder, chosen);
-    if (!s.selectFolderVariable.empty())
-        engine::SetVarText(s.selectFolderVariable.c_str(), chosen.empty() ? std::wstring(s.sharedFolder) : chosen);
+        SetSharedFolder(chosen);
+    if (!variable.empty())
+        engine::SetVarText(variable.c_str(), chosen.empty() ? SharedFolder() : chosen);
 }
 
 void OnEjectMode(WPARAM wParam, LPARAM lParam)
 {
-    ShellState& s = Shell();
-    if (lParam == 0 || lParam == 1)
-        s.ejectWatch = lParam == 1;
-    if (s.sourceVolume.unitMask == 0 && s.sourceVolume.label.empty() && !s.ejectWatch)
-        KVDebugLog(L"Current driveがLogical DriveでないときにOPENが許可されている");
+    SetMediumRemovalWatch(lParam);
     auto texts = Texts(wParam, 2);
-    s.ejectTexts[0] = TextAt(texts, 0);
-    s.ejectTexts[1] = TextAt(texts, 1);
-}
-
-std::wstring FirstText(WPARAM wParam)
-{
-    auto texts = Texts(wParam, 1);
-    return texts.empty() ? std::wstring() : texts[0];
+    SetMediumWaitTexts(TextAt(texts, 0), TextAt(texts, 1));
 }
 
 // The child windows of the dialog and progress requests.
@@ -224,9 +213,13 @@ bool OnChildWindowRequest(UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
+void ResetScriptRequests()
+{
+    g_screenPath.clear();
+}
+
 LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {
-    ShellState& s = Shell();
     handled = true;
     switch (message) {
     case WM_SCRIPT_SHOWWINDOW:
@@ -248,27 +241,20 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SCRIPT_REDRAWPAIN: {
         std::wstring pane;
         if (lParam == REDRAWPAIN_QUEUED) {
-            if (s.queuedPaneRedraws.empty())
+            if (!TakeQueuedPaneRedraw(pane))
                 return 0;
-            pane = std::move(s.queuedPaneRedraws.front());
-            s.queuedPaneRedraws.pop_front();
         } else {
-            auto texts = Texts(wParam, 1);
-            pane = texts.empty() ? std::wstring() : texts[0];
+            pane = FirstText(wParam);
         }
-        CopyBounded(s.nameBuffer, pane);
-        RedrawPain();
+        RedrawPain(Bounded(pane));
         RestoreStandardButtonFocus();
-        s.focusLast = nullptr;
+        SetLastFocusWindow(nullptr);
         RestoreStandardCtrlFocus();  // only while no skin control holds the focus mark
         return 0;
     }
     case WM_SCRIPT_REBOOTMODE: {
-        if (lParam == 0 || lParam == 1)
-            s.shutdownBlock = lParam == 1;
         auto texts = Texts(wParam, 2);
-        s.refusalText = TextAt(texts, 0);
-        s.refusalCaption = TextAt(texts, 1);
+        SetSessionEndMode(lParam, TextAt(texts, 0), TextAt(texts, 1));
         return 0;
     }
     case WM_SCRIPT_MESSAGEDLG:
@@ -281,9 +267,8 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         return 0;
     case WM_SCRIPT_SAVERESUME:
         if (lParam) {
-            CopyBounded(s.resumeIni, reinterpret_cast<const wchar_t*>(lParam));
-            s.rerunAtExit = false;
-            SaveRebootResume(s.resumeIni);
+            RerunAtExit(false);
+            SaveRebootResume(reinterpret_cast<const wchar_t*>(lParam));
         }
         return 0;
     case WM_SCRIPT_RESUMEREADY:
@@ -296,20 +281,17 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SCRIPT_SETWINDOWZPOS:
         BringWindowToFront(FrontWindowTarget(window), wParam != 0);
         return 0;
-    case WM_SCRIPT_SETFOCUS: {
-        auto texts = Texts(wParam, 1);
-        CopyBounded(s.nameBuffer, texts.empty() ? std::wstring() : texts[0]);
-        SetFocusByName();
+    case WM_SCRIPT_SETFOCUS:
+        SetFocusByName(Bounded(FirstText(wParam)));
         return 0;
-    }
     case WM_SCRIPT_SELECTFOLDER:
-        OnSelectFolder(window, wParam, lParam);
+        OnSelectFolder(window, lParam);
         return 0;
     case WM_SCRIPT_DELETECHECKDIR:
         DeleteCheckDirAndRebootInfo();
         return 0;
     case WM_SCRIPT_PORTSELECT:
-        engine::ShowPortSelect(window, s.instance);
+        engine::ShowPortSelect(window, LauncherInstance());
         return 0;
     case WM_SCRIPT_CREATEDLDLG:
         return CreateDownloadWindow(window, wParam, lParam);

@@ -3,67 +3,66 @@
 // everything is torn down.
 #include "shutdown.h"
 
-#include <memory>
-
 #include "ctrl_table.h"
 #include "debug_log.h"
+#include "device_arrival.h"
 #include "engine_bridge.h"
 #include "exec_pipe.h"
+#include "input_method.h"
+#include "launcher_module.h"
 #include "machine_calls.h"
-#include "machine_table.h"
+#include "main_surfaces.h"
 #include "resume_state.h"
 #include "shell_dialogs.h"
-#include "shell_state.h"
+#include "source_folder.h"
 
 namespace shell {
 namespace {
 
-void ReleaseMainSurfaces()
+struct ExitFlags {
+    bool reboot = false;
+    bool rerun = false;
+    bool eject = false;
+};
+
+ExitFlags& Flags()
 {
-    ShellState& s = Shell();
-    if (s.handCursor)
-        DestroyCursor(s.handCursor);
-    s.handCursor = nullptr;
-    s.region = nullptr;  // owned by the window since SetWindowRgn
-    s.back.Reset();
-    s.windowDC.Reset();
+    static ExitFlags flags;
+    return flags;
 }
 
 }  // namespace
 
 void StartScriptEngine()
 {
-    ShellState& s = Shell();
-    engine::InitLog(s.iniPath);
+    engine::InitLog(LauncherIniPath());
     WriteStartLines();
-    engine::Start(s.iniPath, s.mainWindow, s.instance, s.resume.resume ? s.resumeIni : L"",
-                  s.resume.resume ? &s.resume.record : nullptr);
+    engine::Start(LauncherIniPath(), MainWindow(), LauncherInstance(), ResumeRerunPath(), ResumeSavedRerun());
     ConnectDialogs();
-    s.images = std::make_unique<controls::CImageRCCtrl>();
-    if (!s.images->Create())
+    if (!CreateImageTable())
         KVDebugLog(L"HeapAlloc error(CImageRCCtrl::Create)");
+}
+
+void CloseMainWindow(HWND window)
+{
+    ReopenImeStatus(window);
+    DestroyWindow(window);
 }
 
 void CleanupOnExit()
 {
-    ShellState& s = Shell();
     CloseChildWindows();
     FreeDispCtrlTable();
-    s.destroying.clear();
-    s.selectFolderText.clear();
-    s.selectFolderVariable.clear();
-    s.ejectTexts[0].clear();
-    s.ejectTexts[1].clear();
-    if (s.images)
-        s.images->Free();
-    s.images.reset();
+    FreeWindowFlags();
+    SetMediumWaitTexts(L"", L"");
+    FreeImageTable();
     // The engine thread may still hold a device-ring slot: stop it before the ring goes.
-    s.ejectAtExit = engine::StopAndDelete();
-    s.deviceRing.reset();
+    Flags().eject = engine::StopAndDelete();
+    ReleaseDeviceRing();
     ReleaseMainSurfaces();
-    s.panes = nullptr;
-    if (s.rebootAtExit) {
-        if (s.rerunAtExit && !SetRunOnceRerun())
+    CurrentScreen().panes = nullptr;
+    if (Flags().reboot) {
+        if (Flags().rerun && !SetRunOnceRerun())
             KVDebugLog(L"SetRunOnceRerun: the launcher is not registered to run again");
         Reboot();
     }
@@ -72,6 +71,26 @@ void CleanupOnExit()
 void SendCloseOrder()
 {
     SendExecPipeCloseOrder();
+}
+
+void ResetExitFlags()
+{
+    Flags() = ExitFlags();
+}
+
+void RestartAtExit()
+{
+    Flags().reboot = true;
+}
+
+void RerunAtExit(bool rerun)
+{
+    Flags().rerun = rerun;
+}
+
+bool EjectAtExit()
+{
+    return Flags().eject;
 }
 
 }  // namespace shell

@@ -7,13 +7,47 @@
 #include <cwchar>
 
 #include "debug_log.h"
-#include "shell_state.h"
 
 namespace shell {
+namespace {
+
+struct SourceState {
+    wchar_t sourceFolder[260] = {};
+    bool sourceGiven = false;
+    wchar_t iniPath[260] = {};
+};
+
+SourceState& Source()
+{
+    static SourceState source;
+    return source;
+}
+
+}  // namespace
+
+void ResetSourceFolder()
+{
+    Source() = SourceState();
+}
+
+const wchar_t* SourceFolder()
+{
+    return Source().sourceFolder;
+}
+
+bool SourceGiven()
+{
+    return Source().sourceGiven;
+}
+
+const wchar_t* LauncherIniPath()
+{
+    return Source().iniPath;
+}
 
 void ReadSourceFolder(const wchar_t* commandLine)
 {
-    ShellState& s = Shell();
+    SourceState& s = Source();
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(commandLine, &count);
     if (!args)
@@ -29,7 +63,7 @@ void ReadSourceFolder(const wchar_t* commandLine)
 
 bool CInfoGetKvsetPas()
 {
-    ShellState& s = Shell();
+    SourceState& s = Source();
     if (s.sourceFolder[0]) {
         if (wcslen(s.sourceFolder) + wcslen(L"\\Kelvor4.ini") >= _countof(s.iniPath))
             return false;

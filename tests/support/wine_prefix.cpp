@@ -6,9 +6,12 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "system_library.h"
+#include "test_process.h"
 #include "win_handles.h"
 
 namespace testsupport {
@@ -78,7 +81,108 @@ wchar_t ClaimDriveLetter(win::UniqueHandle& claim)
     return 0;
 }
 
+// A copy's file name: the program's, its process id and the version ("name-42-on-winxp.exe").
+constexpr wchar_t kCopyMark[] = L"-on-";
+constexpr DWORD kCopyRunLimit = 200000;
+
+std::wstring OwnFileName()
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::wstring();
+    const wchar_t* slash = wcsrchr(path, L'\\');
+    return slash ? slash + 1 : path;
+}
+
+std::wstring CopyName(const std::wstring& own, const wchar_t* version)
+{
+    const size_t dot = own.find_last_of(L'.');
+    return own.substr(0, dot) + L"-" + std::to_wstring(GetCurrentProcessId()) + kCopyMark + version + L".exe";
+}
+
+// The attribute's value in the first element that has it ("" when none does).
+std::string Attribute(const std::string& xml, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const size_t start = xml.find(key);
+    if (start == std::string::npos)
+        return std::string();
+    const size_t from = start + key.size();
+    return xml.substr(from, xml.find('"', from) - from);
+}
+
+// An attribute's text as written before the report escaped it.
+std::string Unescaped(std::string text)
+{
+    static const std::pair<const char*, const char*> kEntities[] = {
+        {"&#x0A;", "\n"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : kEntities)
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, strlen(entity), character);
+    return text;
+}
+
+// The messages of the failures in Google Test's XML report, one a line.
+std::string FailureMessages(const std::string& xml)
+{
+    std::string messages;
+    for (size_t at = xml.find("<failure "); at != std::string::npos; at = xml.find("<failure ", at + 1))
+        messages += Unescaped(Attribute(xml.substr(at), "message")) + "\n";
+    return messages;
+}
+
+VersionCopyRun RunCopy(const std::wstring& copy, const std::string& caseName)
+{
+    VersionCopyRun run;
+    TempDir output(L"kvcopy");
+    const std::wstring xml = output.file(L"result.xml");
+    const std::wstring arguments = L"--gtest_filter=" + std::wstring(caseName.begin(), caseName.end()) +
+                                   L" \"--gtest_output=xml:" + xml + L"\"";
+    TestProcess process;
+    if (!process.Start(copy, arguments, ProgramDir())) {
+        run.report = "the copy did not start";
+        return run;
+    }
+    if (!process.WaitForExit(kCopyRunLimit)) {
+        run.report = "the copy did not end in time";
+        return run;
+    }
+    const std::string report = ReadBytes(xml);
+    if (report.empty()) {
+        run.report = "the copy wrote no report (it ended with " + std::to_string(process.ExitCode()) + ")";
+        return run;
+    }
+    run.report = FailureMessages(report);
+    run.passed = Attribute(report, "tests") == "1" && Attribute(report, "failures") == "0" &&
+                 Attribute(report, "errors") == "0";
+    if (Attribute(report, "tests") != "1")
+        run.report += "the copy ran " + Attribute(report, "tests") + " cases";
+    return run;
+}
+
 }  // namespace
+
+VersionCopyRun RunCaseUnderWindowsVersion(const std::string& caseName, const wchar_t* version)
+{
+    const std::wstring own = OwnFileName();
+    const std::wstring copy = JoinPath(ProgramDir(), CopyName(own, version));
+    if (own.empty() || !CopyFileW(JoinPath(ProgramDir(), own).c_str(), copy.c_str(), FALSE))
+        return VersionCopyRun{false, "this program could not be copied"};
+    VersionCopyRun run;
+    {
+        WindowsVersionFor shown(CopyName(own, version), version);
+        run = RunCopy(copy, caseName);
+    }
+    DeleteFileW(copy.c_str());
+    return run;
+}
+
+bool IsWindowsVersionCopy()
+{
+    const std::wstring own = OwnFileName();
+    return own.find(kCopyMark) != std::wstring::npos;
+}
 
 WindowsVersionFor::WindowsVersionFor(const std::wstring& programName, const wchar_t* version)
     : key_(std::wstring(kAppDefaults) + programName)

@@ -9,29 +9,41 @@
 namespace {
 
 void NoSleep(DWORD) {}
-UINT WINAPI AlwaysCdRom(LPCWSTR) { return DRIVE_CDROM; }
+BOOL WINAPI NoMedium(LPCWSTR, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPWSTR, DWORD)
+{
+    SetLastError(ERROR_NOT_READY);
+    return FALSE;
+}
+
+// C: is a fixed drive of the prefix: its volume can always be read.
+BOOL ReadVolumeOfC()
+{
+    DWORD serial = 0;
+    return Machine().getVolumeInformation(L"C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
+}
 
 TEST(MachineTable, DefaultsAreTheRealCalls)
 {
     const MachineTable real = MachineTable::Real();
-    EXPECT_EQ(real.getDriveType, Machine().getDriveType);
+    EXPECT_EQ(real.getVolumeInformation, Machine().getVolumeInformation);
     EXPECT_EQ(real.sleep, Machine().sleep);
-    EXPECT_EQ(&GetDriveTypeW, Machine().getDriveType);
+    EXPECT_EQ(&GetVolumeInformationW, Machine().getVolumeInformation);
     EXPECT_EQ(&DeviceIoControl, Machine().deviceIoControl);
-    EXPECT_EQ(DRIVE_FIXED, Machine().getDriveType(L"C:\\"));
+    EXPECT_TRUE(ReadVolumeOfC());
 }
 
 TEST(MachineTable, OverrideRestoresTheRealCallAfterItsScope)
 {
     {
         MachineSeam::Override machine;
-        machine->getDriveType = AlwaysCdRom;
+        machine->getVolumeInformation = NoMedium;
         machine->sleep = NoSleep;
-        EXPECT_EQ(DRIVE_CDROM, Machine().getDriveType(L"C:\\"));
+        EXPECT_FALSE(ReadVolumeOfC());
+        EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_READY), GetLastError());
         EXPECT_EQ(&NoSleep, Machine().sleep);
     }
-    EXPECT_EQ(&GetDriveTypeW, Machine().getDriveType);
-    EXPECT_EQ(DRIVE_FIXED, Machine().getDriveType(L"C:\\"));
+    EXPECT_EQ(&GetVolumeInformationW, Machine().getVolumeInformation);
+    EXPECT_TRUE(ReadVolumeOfC());
     EXPECT_EQ(MachineTable::Real().sleep, Machine().sleep);
 }
 
@@ -82,13 +94,9 @@ TEST(MachineTable, PendingInstallationsAreWaitedForThroughSetupApi)
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), Machine().cmpWaitNoPendingInstallEvents(0));
 }
 
-TEST(MachineTable, WaitsAndTheVersionAreTheRealOnesByDefault)
+TEST(MachineTable, WaitsAreTheRealOnesByDefault)
 {
     EXPECT_EQ(5000u, Machine().waitLength(5000));
-    OSVERSIONINFOW info = {sizeof info};
-    ASSERT_TRUE(Machine().getVersionEx(&info));
-    EXPECT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
-    EXPECT_GE(info.dwMajorVersion, 5u);
 }
 
 }  // namespace

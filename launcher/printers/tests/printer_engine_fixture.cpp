@@ -2,12 +2,15 @@
 
 #include <mutex>
 
+#include <gtest/gtest.h>
+
 #include "engine_protocol.h"
 #include "fake_device.h"
 #include "print_setup.h"
 #include "action_registry.h"
 #include "printer_actions.h"
 #include "variables.h"
+#include "wine_prefix.h"
 
 namespace printertest {
 namespace {
@@ -18,7 +21,6 @@ struct MachineState {
     bool pending = false;
     PrintUiCall printUiAnswer = PrintUiCall::Called;
     std::vector<std::wstring> meanwhileQueues;
-    WindowsVersion version{6, 1};
     std::vector<std::wstring> extraQueues;
     DWORD waitDivisor = 50;
 };
@@ -80,15 +82,6 @@ DWORD TestWaitNoPendingInstallEvents(DWORD)
     return State().pending ? WAIT_TIMEOUT : WAIT_OBJECT_0;
 }
 
-BOOL WINAPI TestGetVersionEx(OSVERSIONINFOW* info)
-{
-    std::lock_guard<std::mutex> guard(State().lock);
-    info->dwMajorVersion = State().version.major;
-    info->dwMinorVersion = State().version.minor;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    return TRUE;
-}
-
 DWORD TestWaitLength(DWORD requested)
 {
     std::lock_guard<std::mutex> guard(State().lock);
@@ -103,7 +96,6 @@ void ResetState()
     State().pending = false;
     State().printUiAnswer = PrintUiCall::Called;
     State().meanwhileQueues.clear();
-    State().version = {6, 1};
     State().extraQueues.clear();
     State().waitDivisor = 50;
 }
@@ -116,7 +108,6 @@ TestPrinterMachine::TestPrinterMachine()
     scope_->printUIEntry = TestPrintUiEntry;
     scope_->updateDriverForPlugAndPlayDevices = TestUpdateDriver;
     scope_->cmpWaitNoPendingInstallEvents = TestWaitNoPendingInstallEvents;
-    scope_->getVersionEx = TestGetVersionEx;
     scope_->waitLength = TestWaitLength;
 }
 
@@ -132,12 +123,6 @@ void TestPrinterMachine::SetInstallationsPending(bool pending)
 {
     std::lock_guard<std::mutex> guard(State().lock);
     State().pending = pending;
-}
-
-void TestPrinterMachine::SetWindowsVersion(DWORD major, DWORD minor)
-{
-    std::lock_guard<std::mutex> guard(State().lock);
-    State().version = {major, minor};
 }
 
 void TestPrinterMachine::SetPrintUi(PrintUiCall answer, std::vector<std::wstring> meanwhile)
@@ -157,6 +142,17 @@ void TestPrinterMachine::SetWaitDivisor(DWORD divisor)
 {
     std::lock_guard<std::mutex> guard(State().lock);
     State().waitDivisor = divisor ? divisor : 1;
+}
+
+bool InCopyOnWindowsXp()
+{
+    if (testsupport::IsWindowsVersionCopy())
+        return true;
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    const testsupport::VersionCopyRun run = testsupport::RunCaseUnderWindowsVersion(name, L"winxp");
+    EXPECT_TRUE(run.passed) << "under Windows XP: " << run.report;
+    return false;
 }
 
 ScriptRun::ScriptRun() : ini_(dir_.file(L"Kelvor4.ini"))

@@ -31,7 +31,6 @@ public:
 
     MachineRecord Record() const;
     void SetInstallationsPending(bool pending);
-    void SetWindowsVersion(DWORD major, DWORD minor);
     // What the set-up interface answers on its next calls (the library or the entry missing), and
     // the queues that another program adds while it runs.
     void SetPrintUi(PrintUiCall answer, std::vector<std::wstring> meanwhile = {});
@@ -43,6 +42,11 @@ public:
 private:
     MachineSeam::Override scope_;
 };
+
+// Wine shows a program the Windows version it was started under. True in a copy of this test
+// program started under Windows XP, where the case goes on; here the case is run in such a copy,
+// its result is reported as this case's, and the answer is false.
+bool InCopyOnWindowsXp();
 
 // A script run on the engine thread with a recorder window as the main window.
 class ScriptRun {

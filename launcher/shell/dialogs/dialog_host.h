@@ -25,8 +25,6 @@ public:
     virtual UINT_PTR NextTimerId() = 0;
     // A key of the message file's STRING section as written (no expansion of its own references).
     virtual std::wstring MessageRaw(const wchar_t* key) = 0;
-    // The drive type of a root ("X:\\"), through the launcher's machine table.
-    virtual UINT DriveType(const wchar_t* root) = 0;
     // The character set of the message file (never 0).
     virtual BYTE Charset() = 0;
     // The launcher's message box (right-to-left when the script asks for it).
@@ -50,7 +48,6 @@ public:
     void Log(const std::wstring&) override {}
     UINT_PTR NextTimerId() override { return nextTimer_++; }
     std::wstring MessageRaw(const wchar_t*) override { return std::wstring(); }
-    UINT DriveType(const wchar_t* root) override { return GetDriveTypeW(root); }
     BYTE Charset() override { return DEFAULT_CHARSET; }
     int MessageBox(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption) override;
     bool ExecPipeOpen(HWND, const std::wstring&, DWORD&) override { return false; }

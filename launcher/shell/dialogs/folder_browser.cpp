@@ -21,11 +21,6 @@ constexpr int kSelectAttempts = 8;
 
 BrowseState g_browse;  // interface thread only
 
-UINT DriveTypeOfHost(const wchar_t* root)
-{
-    return Dialogs().DriveType(root);
-}
-
 void CentreOnDesktop(HWND window)
 {
     RECT desktop, rect;
@@ -117,7 +112,7 @@ std::wstring SelectInstallFolder(HWND owner, const std::wstring& preselect)
         wchar_t path[MAX_PATH] = {};
         if (SHGetPathFromIDListW(chosen, path))
             folder = path;
-        const FolderVerdict verdict = JudgeFolderChoice(folder, DriveTypeOfHost);
+        const FolderVerdict verdict = JudgeFolderChoice(folder);
         if (verdict != FolderVerdict::Usable) {
             ReportUnusable(verdict);
             folder.clear();

@@ -18,12 +18,12 @@ bool IsBareDriveRoot(const std::wstring& path)
     return path.size() == 3 && HasDriveRoot(path);
 }
 
-bool IsLocalDrive(const std::wstring& path, DriveTypeFn driveType)
+bool IsLocalDrive(const std::wstring& path)
 {
     if (!HasDriveRoot(path))
         return false;
     const std::wstring root = path.substr(0, 3);
-    const UINT type = driveType(root.c_str());
+    const UINT type = GetDriveTypeW(root.c_str());
     return type == DRIVE_FIXED || type == DRIVE_RAMDISK;
 }
 
@@ -56,9 +56,9 @@ bool FindsFolderEntry(const std::wstring& path)
 
 }  // namespace
 
-bool CheckInstallFolder(const std::wstring& path, DriveTypeFn driveType)
+bool CheckInstallFolder(const std::wstring& path)
 {
-    if (!IsLocalDrive(path, driveType))
+    if (!IsLocalDrive(path))
         return false;
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -89,15 +89,15 @@ std::wstring FindExistingParent(const std::wstring& path)
     return std::wstring();
 }
 
-FolderVerdict JudgeFolderChoice(const std::wstring& path, DriveTypeFn driveType)
+FolderVerdict JudgeFolderChoice(const std::wstring& path)
 {
-    if (!CheckInstallFolder(path, driveType) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (!CheckInstallFolder(path) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return FolderVerdict::Unusable;
     if (!IsBareDriveRoot(path) && !FindsFolderEntry(path))
         return FolderVerdict::Unusable;
     if (path.size() > kMaxInstallPath)
         return FolderVerdict::TooLong;
-    if (!IsLocalDrive(path, driveType))
+    if (!IsLocalDrive(path))
         return FolderVerdict::Unusable;
     return FolderVerdict::Usable;
 }

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
-#include "shell_state.h"
+#include "main_window_ids.h"
 #include "test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine_protocol.h"
 #include "launcher_driver.h"
 #include "medium_fixture.h"
-#include "shell_state.h"
+#include "device_arrival.h"
 #include "test_support.h"
 
 using namespace shelltest;
@@ -93,7 +93,7 @@ TEST_F(AnimationGui, FramesAdvanceAtTheIntervalAndHoldWhilePaused)
     EXPECT_EQ(Watch(window, 600).size(), 1u);
     shell::RunScreenAnimation(true);
     EXPECT_GE(Watch(window, 600).size(), 2u);
-    EXPECT_EQ(shell::Shell().arming, 1) << "the animation armed the device-arrival reaction";
+    EXPECT_TRUE(shell::DeviceArrivalArmed()) << "the animation armed the device-arrival reaction";
 }
 
 TEST_F(AnimationGui, AnAnimationThatCannotPlayLeavesAnEmptyControlAndStillArms)
@@ -108,7 +108,7 @@ TEST_F(AnimationGui, AnAnimationThatCannotPlayLeavesAnEmptyControlAndStillArms)
     SendMessageW(window, WM_SCRIPT_ANIMATION, 1, 0);  // ignored without animation data
     Sleep(300);
     EXPECT_EQ(Capture::ClientArea(window).At(25, 25), kBackground) << "nothing painted";
-    EXPECT_TRUE(testsupport::WaitUntil([] { return shell::Shell().arming == 1; }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([] { return shell::DeviceArrivalArmed(); }, 2000));
 }
 
 // An animation created hidden (IF false) is the screen's animation all the same: the ANIMATION
@@ -161,7 +161,7 @@ TEST_P(HiddenAnimation, IsPausedLikeAShownOne)
     HWND animation = ControlWindow(window, L"ANIM");
     ASSERT_NE(animation, nullptr);
     EXPECT_FALSE(IsWindowVisible(animation));
-    ASSERT_TRUE(testsupport::WaitUntil([] { return shell::Shell().arming == 1; }, 2000)) << "it armed the arrival";
+    ASSERT_TRUE(testsupport::WaitUntil([] { return shell::DeviceArrivalArmed(); }, 2000)) << "it armed the arrival";
 
     GetParam().pause(window);
     SendMessageW(animation, WM_NULL, 0, 0);  // a pause posted to the control has been taken

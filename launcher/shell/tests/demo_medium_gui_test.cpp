@@ -8,7 +8,6 @@
 #include "ctrl_table.h"
 #include "launcher_driver.h"
 #include "pixel_probe.h"
-#include "shell_state.h"
 #include "shot.h"
 #include "test_support.h"
 

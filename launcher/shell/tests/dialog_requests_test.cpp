@@ -20,8 +20,8 @@
 #include "launcher_driver.h"
 #include "machine_table.h"
 #include "medium_fixture.h"
-#include "shell_state.h"
 #include "test_support.h"
+#include "wine_prefix.h"
 
 using namespace shelltest;
 using dialogtest::ItemText;
@@ -60,12 +60,12 @@ protected:
     void WriteMedium(const std::wstring& initialize, const std::wstring& onGo, const std::wstring& onMore = L"",
                      const std::wstring& sections = L"")
     {
-        WriteSkins(dir_.path());
-        SHCreateDirectoryExW(nullptr, dir_.file(L"res\\message\\English").c_str(), nullptr);
-        testsupport::WriteUtf16Ini(dir_.file(L"res\\message\\English\\message.ini"), kMessages);
-        testsupport::WriteUtf16Ini(dir_.file(L"screen.ini"), ButtonScreen(L"Dialog Requests", {{L"BTN_GO", L"GO_EVENT"}, {L"BTN_MORE", L"MORE_EVENT"}}));
+        WriteSkins(medium_);
+        SHCreateDirectoryExW(nullptr, MediumFile(L"res\\message\\English").c_str(), nullptr);
+        testsupport::WriteUtf16Ini(MediumFile(L"res\\message\\English\\message.ini"), kMessages);
+        testsupport::WriteUtf16Ini(MediumFile(L"screen.ini"), ButtonScreen(L"Dialog Requests", {{L"BTN_GO", L"GO_EVENT"}, {L"BTN_MORE", L"MORE_EVENT"}}));
         testsupport::WriteUtf16Ini(
-            dir_.file(L"Kelvor4.ini"),
+            MediumFile(L"Kelvor4.ini"),
             L"[KELVOR]\nSCRIPT=MAIN\n[MAIN]\nFIRST=\n[FIRST]\nINITIALIZE=ON_INIT\nSCREEN=%SRC%\\screen.ini\n"
             L"GO_EVENT=ON_GO\nMORE_EVENT=ON_MORE\nBEGIN=ON_BEGIN\n[ON_BEGIN]\nLET=READY\n"
             L"[READY]\n@SOFTWARE\\KelvorShellTests;Ready@=1\n[ON_INIT]\nLET=INIT_VARS\n" +
@@ -92,8 +92,11 @@ protected:
         Click(ControlWindow(main, button), 5, 5);
     }
 
+    std::wstring MediumFile(const wchar_t* name) const { return testsupport::JoinPath(medium_, name); }
+
     ShellValues values_;
     testsupport::TempDir dir_{L"kvdlgreq"};
+    std::wstring medium_ = dir_.path();  // the folder WriteMedium writes the launcher's medium to
     MachineSeam::Override machine_;
 };
 
@@ -371,17 +374,15 @@ TEST_F(DialogRequests, ProgressWindowFollowsTheRequestsAndItsCancelEndsTheInstal
 
 // ---------------------------------------------------------------- medium watch
 
-struct DriveAnswer {
-    static inline UINT type = DRIVE_CDROM;
-    static UINT WINAPI Type(LPCWSTR) { return type; }
-};
-
+// The medium in a folder of a drive of the prefix, of the type the test names.
 class MediumWatch : public DialogRequests {
 protected:
     void Medium(UINT driveType, const std::wstring& eject = L"REJECT")
     {
-        DriveAnswer::type = driveType;
-        machine_->getDriveType = DriveAnswer::Type;
+        drive_ = std::make_unique<testsupport::TestDrive>(driveType, L"SETUP DISC");
+        ASSERT_TRUE(drive_->ready());
+        medium_ = drive_->root() + L"setup";
+        ASSERT_TRUE(CreateDirectoryW(medium_.c_str(), nullptr));
         WriteMedium(L"EJECTMODE=E", L"", L"",
                     L"[E]\nTEXT=Put the setup disc back.\nCAPTION=Disc removed\nEJECT=" + eject + L"\n");
     }
@@ -394,16 +395,18 @@ protected:
             return SendMessageW(main, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
         });
     }
-    DWORD SourceMask() const { return 1u << (towupper(dir_.path()[0]) - L'A'); }
+    DWORD SourceMask() const { return 1u << (towupper(medium_[0]) - L'A'); }
+
+    std::unique_ptr<testsupport::TestDrive> drive_;
 };
 
 TEST_F(MediumWatch, CdRomRemovedWaitsUntilTheSameMediumIsBack)
 {
-    Medium(DRIVE_CDROM);
-    LauncherRun run(dir_.path());
+    ASSERT_NO_FATAL_FAILURE(Medium(DRIVE_CDROM));
+    LauncherRun run(medium_);
     HWND main = Start(run);
     ASSERT_TRUE(main);
-    const std::wstring ini = dir_.file(L"Kelvor4.ini"), away = dir_.file(L"Kelvor4.away");
+    const std::wstring ini = MediumFile(L"Kelvor4.ini"), away = MediumFile(L"Kelvor4.away");
     ASSERT_TRUE(MoveFileW(ini.c_str(), away.c_str())) << "the medium is gone";
     auto answer = Remove(main, SourceMask());
     HWND dialog = WaitForDialog(L"Disc removed");
@@ -426,8 +429,8 @@ TEST_F(MediumWatch, CdRomRemovedWaitsUntilTheSameMediumIsBack)
 
 TEST_F(MediumWatch, RemovableSourceClosesTheLauncher)
 {
-    Medium(DRIVE_REMOVABLE);
-    LauncherRun run(dir_.path());
+    ASSERT_NO_FATAL_FAILURE(Medium(DRIVE_REMOVABLE));
+    LauncherRun run(medium_);
     HWND main = Start(run);
     ASSERT_TRUE(main);
     Remove(main, SourceMask() | (1u << 25)).wait_for(std::chrono::seconds(5));
@@ -453,10 +456,10 @@ class MediumWatchIgnores : public MediumWatch, public ::testing::WithParamInterf
 
 TEST_P(MediumWatchIgnores, NothingHappens)
 {
-    Medium(DRIVE_CDROM, GetParam().eject);
+    ASSERT_NO_FATAL_FAILURE(Medium(DRIVE_CDROM, GetParam().eject));
     if (GetParam().unreadable)
         machine_->getVolumeInformation = UnreadableVolume;
-    LauncherRun run(dir_.path());
+    LauncherRun run(medium_);
     HWND main = Start(run);
     ASSERT_TRUE(main);
     auto answer = Remove(main, GetParam().otherMask ? GetParam().otherMask : SourceMask());

@@ -11,7 +11,8 @@
 #include "dialog_harness.h"
 #include "image_table.h"
 #include "install_progress.h"
-#include "shell_state.h"
+#include "ctrl_table.h"
+#include "launcher_module.h"
 #include "test_support.h"
 
 using namespace dialogtest;
@@ -45,9 +46,8 @@ struct ProgressFixture {
     testsupport::TempDir dir{L"kvprogress"};
     ProgressFixture(bool rtl = false)
     {
-        shell::Shell().instance = GetModuleHandleW(nullptr);
-        shell::Shell().images = std::make_unique<controls::CImageRCCtrl>();
-        shell::Shell().images->Create();
+        shell::SetLauncherInstance(GetModuleHandleW(nullptr));
+        shell::CreateImageTable();
         WriteBackground(dir.file(L"PROGRESS_BG.BMP"));
         h.variables[L"BITMAP"] = dir.path();
         h.variables[L"SRC"] = dir.path();
@@ -60,7 +60,7 @@ struct ProgressFixture {
             shell::DestroyInstProgress();
             return 0;
         }).wait();
-        shell::Shell().images.reset();
+        shell::FreeImageTable();
     }
     int Create(std::vector<std::wstring> texts, HANDLE event = nullptr)
     {
@@ -258,14 +258,14 @@ TEST(InstProgress, DestroyReleasesTheBackground)
     ProgressFixture f;
     ASSERT_EQ(1, f.Create(kTexts));
     HWND window = f.Window();
-    EXPECT_EQ(1, shell::Shell().images->count());
+    EXPECT_EQ(1, shell::ImageTable()->count());
     f.h.Run([] {
         shell::DestroyInstProgress();
         return 0;
     }).wait();
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(nullptr, f.Window());
-    EXPECT_EQ(0, shell::Shell().images->count());
+    EXPECT_EQ(0, shell::ImageTable()->count());
     EXPECT_EQ(0, f.h.Run([] { return shell::UpdateInstProgress({L"a"}, nullptr) ? 1 : 0; }).get());
 }
 
@@ -339,11 +339,11 @@ TEST_P(InstProgressFailure, GivesTheBackgroundBackAndLeavesNoRecord)
         std::unique_ptr<Obstacle> obstacle = GetParam().make(f.h);
         EXPECT_EQ(0, f.Create(kTexts));
         EXPECT_EQ(nullptr, f.Window());
-        EXPECT_EQ(0, shell::Shell().images->count()) << "the background is no longer held";
+        EXPECT_EQ(0, shell::ImageTable()->count()) << "the background is no longer held";
     }
     ASSERT_EQ(1, f.Create(kTexts)) << "the next request makes the window";
     EXPECT_TRUE(IsWindow(f.Window()));
-    EXPECT_EQ(1, shell::Shell().images->count());
+    EXPECT_EQ(1, shell::ImageTable()->count());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,7 +364,7 @@ TEST(InstProgress, ClosedFromOutsideIsForgotten)
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(window); }, 5000));
     EXPECT_EQ(nullptr, f.Window());
-    EXPECT_EQ(0, shell::Shell().images->count());
+    EXPECT_EQ(0, shell::ImageTable()->count());
     EXPECT_EQ(0, f.h.Run([] { return shell::UpdateInstProgress({L"a"}, nullptr) ? 1 : 0; }).get());
     ASSERT_EQ(1, f.Create(kTexts)) << "a later request is not refused";
     EXPECT_TRUE(IsWindow(f.Window()));

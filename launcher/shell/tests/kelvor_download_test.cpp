@@ -19,6 +19,7 @@
 #include "recording_medium.h"
 #include "screen_capture.h"
 #include "signed_fixtures.h"
+#include "start_ini.h"
 #include "start_media.h"
 #include "test_support.h"
 #include "web_fixture.h"
@@ -126,11 +127,11 @@ protected:
     void WriteMedium(RecordingMedium& medium, const std::wstring& procedures, const std::vector<std::wstring>& names,
                      const std::wstring& sections = L"", const std::string& shortName = "Medium Printer")
     {
-        const std::wstring keys = shelltest::StartKelvorKeys(L"UCD1") + L"PUBLISHER_SHA256=" +
+        const std::wstring keys = startuptest::StartKelvorKeys(L"UCD1") + L"PUBLISHER_SHA256=" +
                                   fixtures_.publisherThumbprint + L"\nXML_URL=" + latestUrl_ + L"\n";
         medium.WriteFile(L"Kelvor4.ini", L"[KELVOR]\nSCRIPT=MAIN\n" + keys + procedures + L"[ONLINE]\n%ONLINEFLAG%=1\n" +
                                              L"[RECORDED]\n" + medium.RecordLines(names) + kItemSections + sections +
-                                             shelltest::StartSections());
+                                             startuptest::StartSections());
         medium.WriteFile(L"res\\message\\English\\message.ini", kMessages);
         medium.WriteFile(L"res\\message\\German\\message.ini", kMessages);
         const std::string cd = CdDocument(Narrow(web_->Http(L"")), shortName);

@@ -3,7 +3,7 @@
 #include "launcher_driver.h"
 #include "ctrl_table.h"
 #include "launcher_entry.h"
-#include "shell_state.h"
+#include "main_window_ids.h"
 #include "standard_ctrl.h"
 #include "test_support.h"
 #include "win_handles.h"
@@ -101,7 +101,7 @@ std::vector<std::wstring> FocusHolders(HWND main)
 HWND ControlWindow(HWND main, const wchar_t* section)
 {
     SendMessageW(main, WM_NULL, 0, 0);
-    for (controls::PainRecord* pane = shell::Shell().panes; pane; pane = pane->next)
+    for (controls::PainRecord* pane = shell::CurrentScreen().panes; pane; pane = pane->next)
         for (controls::DispCtrlRecord* r = pane->first; r; r = r->next)
             if (r->section == section)
                 return r->window;

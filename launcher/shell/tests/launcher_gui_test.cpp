@@ -13,7 +13,6 @@
 #include "machine_table.h"
 #include "medium_fixture.h"
 #include "script_engine.h"
-#include "shell_state.h"
 #include "test_support.h"
 #include "variables.h"
 

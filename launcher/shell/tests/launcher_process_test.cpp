@@ -5,7 +5,7 @@
 #include <string>
 #include "launcher_driver.h"
 #include "medium_fixture.h"
-#include "shell_state.h"
+#include "main_window_ids.h"
 #include "test_process.h"
 #include "test_support.h"
 #include "unreadable_medium.h"

@@ -13,7 +13,7 @@
 #include "launcher_driver.h"
 #include "machine_table.h"
 #include "medium_fixture.h"
-#include "shell_state.h"
+#include "session_end.h"
 #include "test_support.h"
 
 using namespace shelltest;
@@ -217,14 +217,14 @@ TEST_F(MainWindowGui, AnAllowedEndOfSessionPostsNothingAndShowsNoBox)
     LauncherRun run(dir_.path());
     HWND main = Start(run);
     ASSERT_NE(main, nullptr);
-    ASSERT_EQ(shell::Shell().refusalCaption, L"Setup Busy") << "the texts were kept";
+    ASSERT_EQ(shell::RefusalCaption(), L"Setup Busy") << "the texts were kept";
 
     EXPECT_EQ(AskToEndSession(main), 1);
     EXPECT_FALSE(testsupport::WaitUntil([] { return CountDialogs(L"Setup Busy") > 0; }, 1000));
     EXPECT_EQ(ReadTestValue(L"Reject"), L"") << "no REBOOTREJECT_EVENT";
     EXPECT_EQ(shell::engine::GetVarInt(L"REBOOT"), 0);
-    EXPECT_TRUE(shell::Shell().refusalText.empty()) << "the refusal texts are let go";
-    EXPECT_TRUE(shell::Shell().refusalCaption.empty());
+    EXPECT_TRUE(shell::RefusalText().empty()) << "the refusal texts are let go";
+    EXPECT_TRUE(shell::RefusalCaption().empty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "launcher_driver.h"
 #include "medium_fixture.h"
 #include "script_engine.h"
-#include "shell_state.h"
+#include "focus_keys.h"
 #include "test_support.h"
 #include "variables.h"
 
@@ -170,7 +170,7 @@ TEST_F(PaneRedraw, TheLastFocusedPushButtonTakesTheFocusBack)
     EXPECT_EQ(FocusedSection(ui), L"PB");
     EXPECT_NE(FocusedWindow(ui), push) << "the rebuilt button's own window";
     EXPECT_EQ(FocusHolders(main), std::vector<std::wstring>{L"PB"});
-    EXPECT_EQ(shell::Shell().focusLast, nullptr) << "the window is forgotten once used";
+    EXPECT_EQ(shell::LastFocusWindow(), nullptr) << "the window is forgotten once used";
 }
 
 }  // namespace

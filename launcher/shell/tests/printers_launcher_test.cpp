@@ -18,7 +18,6 @@
 #include "printer_snapshot.h"
 #include "printers_resource.h"
 #include "screen_capture.h"
-#include "shell_state.h"
 #include "test_process.h"
 #include "test_support.h"
 

@@ -10,10 +10,11 @@
 #include "path_helpers.h"
 #include "reboot_resume.h"
 #include "resume_state.h"
-#include "shell_state.h"
+#include "source_folder.h"
 #include "text_convert.h"
 #include "scratch_key.h"
 #include "test_support.h"
+#include "wine_prefix.h"
 
 namespace {
 
@@ -436,7 +437,10 @@ TEST_P(RerunCopy, KeptWhereItsUserCanWriteAndOthersCannot)
     ASSERT_EQ(GetSpecialFolderPath(c.under), place.base) << c.name;
     ASSERT_FALSE(place.folder.empty());
     ASSERT_TRUE(CreateDirectoryTree(place.folder));
-    wcscpy(shell::Shell().sourceFolder, L"D:\\");
+    // The launcher started from a disc's root, named on its command line.
+    testsupport::TestDrive disc(DRIVE_CDROM, L"DISC");
+    ASSERT_TRUE(disc.ready());
+    shell::ReadSourceFolder((L"Kelvor.exe " + disc.root()).c_str());
     EXPECT_EQ(c.registered, SetRunOnceRerun()) << c.name;
     EXPECT_EQ(c.elevated, !Owners::asked.empty()) << c.name;
     ASSERT_EQ(c.registered ? 1u : 0u, commands.size()) << c.name;
@@ -449,7 +453,7 @@ TEST_P(RerunCopy, KeptWhereItsUserCanWriteAndOthersCannot)
     LocalFree(args);
     ASSERT_EQ(2u, parts.size()) << commands[0];
     EXPECT_EQ(place.folder, parts[0].substr(0, parts[0].find_last_of(L'\\'))) << c.name;
-    EXPECT_EQ(L"D:\\", parts[1]);
+    EXPECT_EQ(disc.root(), parts[1]);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(parts[0].c_str())) << c.name;
     DeleteFileW(parts[0].c_str());
 }

@@ -17,7 +17,8 @@
 #include "medium_watch.h"
 #include "reboot_resume.h"
 #include "resume_record.h"
-#include "shell_state.h"
+#include "launcher_entry.h"
+#include "main_window_ids.h"
 #include "test_process.h"
 #include "test_support.h"
 

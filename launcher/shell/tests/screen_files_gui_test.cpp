@@ -9,7 +9,7 @@
 #include "ctrl_table.h"
 #include "launcher_driver.h"
 #include "medium_fixture.h"
-#include "shell_state.h"
+#include "main_window_ids.h"
 #include "test_support.h"
 #include "unreadable_medium.h"
 
@@ -56,7 +56,7 @@ TEST(ScreenFields, AnEmptyFieldKeepsThePlacesOfTheFieldsAfterIt)
 
     std::vector<Placed> panes, controls;
     OnInterfaceThread(main, [&] {
-        for (controls::PainRecord* pane = shell::Shell().panes; pane; pane = pane->next)
+        for (controls::PainRecord* pane = shell::CurrentScreen().panes; pane; pane = pane->next)
             panes.push_back({pane->name, pane->area, 0});
         shell::ForEachCtrl([&](controls::DispCtrlRecord& r) { controls.push_back({r.section, r.area, r.id}); });
     });

@@ -1,5 +1,6 @@
 // Exit path pieces: the close order to the exec-pipe server and the eject of the source medium,
-// the latter through the machine seam so that no drive is touched.
+// the latter on a CD-ROM drive of the prefix, its volume calls through the machine seam so that no
+// drive is touched.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winioctl.h>
@@ -8,8 +9,9 @@
 #include <vector>
 #include "launcher_entry.h"
 #include "machine_table.h"
-#include "shell_state.h"
+#include "source_folder.h"
 #include "win_handles.h"
+#include "wine_prefix.h"
 
 namespace {
 
@@ -45,11 +47,9 @@ TEST(SendCloseOrder, WithoutServerDoesNothing)
 }
 
 struct EjectRecorder {
-    static inline UINT driveType = DRIVE_CDROM;
     static inline std::vector<DWORD> codes;
     static inline int lockFailures = 0;
     static inline std::vector<DWORD> sleeps;
-    static UINT WINAPI DriveType(LPCWSTR) { return driveType; }
     static HANDLE WINAPI Open(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
     {
         return CreateEventW(nullptr, FALSE, FALSE, nullptr);  // any closable handle
@@ -69,23 +69,26 @@ class EjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        machine_->getDriveType = EjectRecorder::DriveType;
         machine_->createFile = EjectRecorder::Open;
         machine_->deviceIoControl = EjectRecorder::Control;
         machine_->sleep = [](DWORD milliseconds) { EjectRecorder::sleeps.push_back(milliseconds); };
         EjectRecorder::sleeps.clear();
         EjectRecorder::codes.clear();
-        EjectRecorder::driveType = DRIVE_CDROM;
         EjectRecorder::lockFailures = 0;
-        shell::Shell().sourceGiven = true;
+        ASSERT_TRUE(cdrom_.ready());
+        // The launcher started from the disc, named on its command line.
+        shell::ReadSourceFolder((L"Kelvor.exe " + cdrom_.root()).c_str());
+        ASSERT_TRUE(shell::SourceGiven());
     }
-    void TearDown() override { shell::Shell().sourceGiven = false; }
+    void TearDown() override { shell::ResetSourceFolder(); }
+    wchar_t CdRom() const { return cdrom_.root()[0]; }
     MachineSeam::Override machine_;
+    testsupport::TestDrive cdrom_{DRIVE_CDROM, L"SETUP"};
 };
 
 TEST_F(EjectTest, LocksDismountsAllowsRemovalAndEjects)
 {
-    EXPECT_EQ(0, shell::EjectSourceMedium(L'D'));
+    EXPECT_EQ(0, shell::EjectSourceMedium(CdRom()));
     std::vector<DWORD> expected{FSCTL_LOCK_VOLUME, FSCTL_DISMOUNT_VOLUME, IOCTL_STORAGE_MEDIA_REMOVAL,
                                 IOCTL_STORAGE_EJECT_MEDIA};
     EXPECT_EQ(expected, EjectRecorder::codes);
@@ -93,22 +96,21 @@ TEST_F(EjectTest, LocksDismountsAllowsRemovalAndEjects)
 
 TEST_F(EjectTest, NotACdRomDriveGivesTwo)
 {
-    EjectRecorder::driveType = DRIVE_FIXED;
     EXPECT_EQ(2, shell::EjectSourceMedium(L'C'));
     EXPECT_TRUE(EjectRecorder::codes.empty());
 }
 
 TEST_F(EjectTest, SourceFromProgramFolderNeverEjects)
 {
-    shell::Shell().sourceGiven = false;
-    EXPECT_EQ(3, shell::EjectSourceMedium(L'D'));
+    shell::ResetSourceFolder();
+    EXPECT_EQ(3, shell::EjectSourceMedium(CdRom()));
     EXPECT_TRUE(EjectRecorder::codes.empty());
 }
 
 TEST_F(EjectTest, LockRetriedFourTimesThenFails)
 {
     EjectRecorder::lockFailures = 4;
-    EXPECT_EQ(1, shell::EjectSourceMedium(L'D'));
+    EXPECT_EQ(1, shell::EjectSourceMedium(CdRom()));
     EXPECT_EQ(4u, EjectRecorder::codes.size());
     EXPECT_EQ((std::vector<DWORD>{500, 500, 500, 500}), EjectRecorder::sleeps) << "half a second between tries";
 }

@@ -12,7 +12,8 @@
 #include "launcher_driver.h"
 #include "medium_fixture.h"
 #include "pixel_probe.h"
-#include "shell_state.h"
+#include "control_site.h"
+#include "input_method.h"
 #include "shot.h"
 #include "standard_ctrl.h"
 #include "test_support.h"
@@ -217,14 +218,14 @@ TEST_F(StandardCtrlsGui, EditBoxPostsEveryChangeWithTheWholeText)
     ASSERT_NE(edit, nullptr);
     Sleep(300);
     EXPECT_EQ(ReadTestValue(L"Edit"), L"") << "the starting text posts nothing";
-    EXPECT_STREQ(shell::Shell().sharedFolder, L"C:\\Start");
+    EXPECT_EQ(shell::SharedFolder(), L"C:\\Start");
     PostMessageW(edit, WM_KEYDOWN, VK_END, 0);
     PostMessageW(edit, WM_CHAR, L'X', 0);
     EXPECT_EQ(WaitForTestValue(L"Edit", 3000), L"EDIT C:\\StartX");
     DeleteTestValue(L"Edit");
     PostMessageW(edit, WM_CHAR, L'Y', 0);
     EXPECT_EQ(WaitForTestValue(L"Edit", 3000), L"EDIT C:\\StartXY");
-    EXPECT_STREQ(shell::Shell().sharedFolder, L"C:\\StartXY");
+    EXPECT_EQ(shell::SharedFolder(), L"C:\\StartXY");
     for (int i = 0; i < 150; ++i)
         PostMessageW(edit, WM_CHAR, L'z', 0);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return GetWindowTextLengthW(edit) >= 150; }, 5000));
@@ -244,16 +245,16 @@ TEST_F(StandardCtrlsGui, EditBoxOpensTheInputMethodWhileFocusedUnderImeControl)
     ASSERT_NE(window, nullptr);
     DWORD ui = run.threadId();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return FocusedSection(ui) == L"BTN_A"; }, 3000));
-    EXPECT_TRUE(shell::Shell().imeCtrl);
-    EXPECT_FALSE(shell::Shell().imeStatusOpen);
+    EXPECT_TRUE(shell::ImeControlled());
+    EXPECT_FALSE(shell::ImeStatusOpen());
     PressKey(ui, VK_TAB);
     PressKey(ui, VK_TAB);
     PressKey(ui, VK_TAB);
     ASSERT_EQ(FocusedSection(ui), L"EB");
-    EXPECT_TRUE(testsupport::WaitUntil([] { return shell::Shell().imeStatusOpen; }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([] { return shell::ImeStatusOpen(); }, 2000));
     PressKey(ui, VK_TAB);
     ASSERT_EQ(FocusedSection(ui), L"PB");
-    EXPECT_TRUE(testsupport::WaitUntil([] { return !shell::Shell().imeStatusOpen; }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([] { return !shell::ImeStatusOpen(); }, 2000));
 }
 
 TEST_F(StandardCtrlsGui, RichTextShowsTheLicenceFile)
@@ -299,11 +300,11 @@ TEST_F(StandardCtrlsGui, FocusIsGivenBackToTheFlaggedControlAndTheLastButton)
     EXPECT_EQ(shell::RestoreStandardCtrlFocus(), 2);
     EXPECT_EQ(FocusedWindow(ui), ChildOf(ControlWindow(window, L"LB")));
     HWND push = ChildOf(ControlWindow(window, L"PB"));
-    shell::Shell().focusLast = push;
+    shell::SetLastFocusWindow(push);
     shell::RestoreStandardButtonFocus();
     EXPECT_EQ(FocusedWindow(ui), push);
     EXPECT_EQ(FocusHolders(window), std::vector<std::wstring>{L"PB"});
-    shell::Shell().focusLast = nullptr;
+    shell::SetLastFocusWindow(nullptr);
     shell::ClearFocusMarks();
     EXPECT_EQ(FocusHolders(window), std::vector<std::wstring>{}) << "with no mark anywhere the flags go";
     EXPECT_EQ(shell::RestoreStandardCtrlFocus(), -1);

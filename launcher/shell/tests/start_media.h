@@ -1,5 +1,5 @@
-// The launcher INI parts that the start tests share: OS sections, two languages and their
-// message files, a disc-information document.
+// The media of the start tests through Kelvor.exe: the launcher INI parts of the start tests
+// (start_ini.h) with the two languages' message files, a disc-information document.
 #pragma once
 #include <string>
 #include <vector>
@@ -7,13 +7,6 @@
 #include "recording_medium.h"
 
 namespace shelltest {
-
-// OS, LANGUAGE and CDTYPE of [KELVOR].
-std::wstring StartKelvorKeys(const std::wstring& cdType);
-// The OS sections (WinXP, WinVista, WinVista7) and the language sections.
-std::wstring StartSections();
-// The launcher INI of those parts alone.
-std::wstring StartLauncherIni(const std::wstring& cdType);
 
 // The launcher INI with the medium type, the two message files, and the script recording `names`
 // after the action lines.

@@ -39,7 +39,6 @@ public:
         return it == g_harness->messages.end() ? std::wstring() : it->second;
     }
     void Log(const std::wstring& line) override { g_harness->log.push_back(line); }
-    UINT DriveType(const wchar_t*) override { return g_harness->driveType; }
     bool ExecPipeOpen(HWND, const std::wstring& file, DWORD& answer) override
     {
         if (!g_harness->pipePresent)

@@ -29,7 +29,6 @@ public:
     std::vector<std::wstring> opened;                // pages opened through the shell
     std::vector<std::wstring> piped;                 // pages sent to the exec-pipe server
     bool pipePresent = false;
-    UINT driveType = DRIVE_FIXED;
     std::vector<std::wstring> log;
     int noticeExpired = 0;                           // WM_VIEW_NOTICEEXPIRED seen by the main window
     int mediumPresent = 0;                           // WM_VIEW_MEDIAPRESENT seen by the main window

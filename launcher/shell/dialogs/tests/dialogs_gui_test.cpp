@@ -11,6 +11,7 @@
 #include "readme_viewer.h"
 #include "test_support.h"
 #include "wait_dialog.h"
+#include "wine_prefix.h"
 
 using namespace dialogtest;
 
@@ -470,17 +471,19 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderBrowser,
 
 TEST(FolderBrowserRefusal, RemovableDriveIsReportedAndNothingChosen)
 {
+    testsupport::TestDrive drive(DRIVE_REMOVABLE, L"STICK");
+    ASSERT_TRUE(drive.ready());
+    const std::wstring folder = drive.root() + L"target";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     DialogHarness h;
-    h.driveType = DRIVE_REMOVABLE;
     h.messages = {{L"KVM1501", L"Choose"}, {L"KVE6", L"This folder cannot be used."}, {L"KVM0101", L"Setup error"}};
-    testsupport::TempDir dir(L"kvbrowse");
     auto result = h.Run([&] {
-        h.opened.push_back(shell::SelectInstallFolder(h.mainWindow(), dir.path()));
+        h.opened.push_back(shell::SelectInstallFolder(h.mainWindow(), folder));
         return 0;
     });
     HWND browser = WaitForOwnedDialog(h.mainWindow());
     ASSERT_TRUE(browser);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsStatus(browser, dir.path()); }, 20000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsStatus(browser, folder); }, 20000));
     ClickButton(browser, IDOK);
     HWND error = WaitForDialog(L"Setup error");
     ASSERT_TRUE(error);

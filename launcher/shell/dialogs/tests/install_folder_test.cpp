@@ -4,6 +4,7 @@
 #include <string>
 #include "install_folder.h"
 #include "test_support.h"
+#include "wine_prefix.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ using shell::CheckInstallFolder;
 using shell::FindExistingParent;
 using shell::FolderVerdict;
 using shell::JudgeFolderChoice;
-
-UINT Fixed(const wchar_t*) { return DRIVE_FIXED; }
-UINT Ram(const wchar_t*) { return DRIVE_RAMDISK; }
-UINT Removable(const wchar_t*) { return DRIVE_REMOVABLE; }
-UINT Remote(const wchar_t*) { return DRIVE_REMOTE; }
-UINT CdRom(const wchar_t*) { return DRIVE_CDROM; }
 
 // A folder below the scratch folder whose full path is exactly the length asked for.
 std::wstring FolderOfLength(const std::wstring& base, size_t length)
@@ -35,26 +30,30 @@ std::wstring FolderOfLength(const std::wstring& base, size_t length)
 
 struct DriveCase {
     const char* name;
-    shell::DriveTypeFn driveType;
+    UINT driveType;
     bool usable;
 };
 
 class InstallFolderDrive : public ::testing::TestWithParam<DriveCase> {};
 
+// A writable folder on a drive of each type: only the type decides.
 TEST_P(InstallFolderDrive, OnlyLocalDrivesTakeAnInstallation)
 {
-    testsupport::TempDir dir(L"kvfolder");
     const DriveCase& c = GetParam();
-    EXPECT_EQ(c.usable, CheckInstallFolder(dir.path(), c.driveType)) << c.name;
-    EXPECT_EQ(c.usable, CheckInstallFolder(dir.file(L"new\\deeper"), c.driveType)) << c.name << " (missing folder)";
-    EXPECT_EQ(c.usable ? FolderVerdict::Usable : FolderVerdict::Unusable, JudgeFolderChoice(dir.path(), c.driveType))
-        << c.name;
+    testsupport::TestDrive drive(c.driveType, L"FOLDERS");
+    ASSERT_TRUE(drive.ready()) << c.name;
+    const std::wstring folder = drive.root() + L"setup";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << c.name;
+    EXPECT_EQ(c.usable, CheckInstallFolder(folder)) << c.name;
+    EXPECT_EQ(c.usable, CheckInstallFolder(folder + L"\\new\\deeper")) << c.name << " (missing folder)";
+    EXPECT_EQ(c.usable ? FolderVerdict::Usable : FolderVerdict::Unusable, JudgeFolderChoice(folder)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, InstallFolderDrive,
-                         ::testing::Values(DriveCase{"fixed", Fixed, true}, DriveCase{"ram", Ram, true},
-                                           DriveCase{"removable", Removable, false},
-                                           DriveCase{"network", Remote, false}, DriveCase{"cdrom", CdRom, false}),
+                         ::testing::Values(DriveCase{"fixed", DRIVE_FIXED, true}, DriveCase{"ram", DRIVE_RAMDISK, true},
+                                           DriveCase{"removable", DRIVE_REMOVABLE, false},
+                                           DriveCase{"network", DRIVE_REMOTE, false},
+                                           DriveCase{"cdrom", DRIVE_CDROM, false}),
                          [](const ::testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
 
 TEST(InstallFolder, PathsThatAreNoFolderOfALocalDrive)
@@ -62,19 +61,19 @@ TEST(InstallFolder, PathsThatAreNoFolderOfALocalDrive)
     testsupport::TempDir dir(L"kvfolder");
     const std::wstring file = dir.file(L"file.txt");
     ASSERT_TRUE(testsupport::WriteBytes(file, "x", 1));
-    EXPECT_FALSE(CheckInstallFolder(file, Fixed)) << "a file";
-    EXPECT_FALSE(CheckInstallFolder(L"relative\\folder", Fixed));
-    EXPECT_FALSE(CheckInstallFolder(L"\\\\server\\share\\folder", Fixed));
-    EXPECT_FALSE(CheckInstallFolder(L"C:", Fixed));
-    EXPECT_EQ(FolderVerdict::Unusable, JudgeFolderChoice(file, Fixed));
-    EXPECT_EQ(FolderVerdict::Unusable, JudgeFolderChoice(dir.file(L"missing"), Fixed))
+    EXPECT_FALSE(CheckInstallFolder(file)) << "a file";
+    EXPECT_FALSE(CheckInstallFolder(L"relative\\folder"));
+    EXPECT_FALSE(CheckInstallFolder(L"\\\\server\\share\\folder"));
+    EXPECT_FALSE(CheckInstallFolder(L"C:"));
+    EXPECT_EQ(FolderVerdict::Unusable, JudgeFolderChoice(file));
+    EXPECT_EQ(FolderVerdict::Unusable, JudgeFolderChoice(dir.file(L"missing")))
         << "the browser only accepts folders that exist";
 }
 
 TEST(InstallFolder, FolderCheckLeavesNoFileBehind)
 {
     testsupport::TempDir dir(L"kvfolder");
-    ASSERT_TRUE(CheckInstallFolder(dir.path(), Fixed));
+    ASSERT_TRUE(CheckInstallFolder(dir.path()));
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(dir.file(L"*").c_str(), &data);
     ASSERT_NE(INVALID_HANDLE_VALUE, find);
@@ -92,11 +91,11 @@ TEST(InstallFolder, AtMost150CharactersLong)
     ASSERT_LT(dir.path().size(), 140u);
     const std::wstring at150 = FolderOfLength(dir.path(), 150);
     ASSERT_EQ(150u, at150.size());
-    EXPECT_EQ(FolderVerdict::Usable, JudgeFolderChoice(at150, Fixed));
+    EXPECT_EQ(FolderVerdict::Usable, JudgeFolderChoice(at150));
     CreateDirectoryW(dir.file(L"x").c_str(), nullptr);
     const std::wstring longer = FolderOfLength(dir.file(L"x"), 151);
     ASSERT_EQ(151u, longer.size());
-    EXPECT_EQ(FolderVerdict::TooLong, JudgeFolderChoice(longer, Fixed));
+    EXPECT_EQ(FolderVerdict::TooLong, JudgeFolderChoice(longer));
     EXPECT_STREQ(L"KVE10", shell::FolderVerdictMessageKey(FolderVerdict::TooLong));
     EXPECT_STREQ(L"KVE6", shell::FolderVerdictMessageKey(FolderVerdict::Unusable));
 }

@@ -8,7 +8,7 @@
 #include "cd_const.h"
 #include "items_fixture.h"
 #include "medium_engine.h"
-#include "start_media.h"
+#include "start_ini.h"
 #include "startup_variables.h"
 #include "machine_table.h"
 #include "scratch_key.h"
@@ -19,7 +19,7 @@ using svtest::MediumEngine;
 
 namespace {
 
-const std::wstring kLauncherIni = shelltest::StartLauncherIni(L"UCD1");
+const std::wstring kLauncherIni = startuptest::StartLauncherIni(L"UCD1");
 
 BOOL Offline(DWORD* flags)
 {
@@ -235,7 +235,7 @@ TEST_F(StartVariablesTest, NoServedLanguageFallsBackByMediumType)
     };
     for (const Case& c : {Case{L"JCD1", L"Japanese"}, Case{L"UCD1", L"English"}}) {
         MediumEngine medium;
-        std::wstring ini = shelltest::StartLauncherIni(c.cdType);
+        std::wstring ini = startuptest::StartLauncherIni(c.cdType);
         ini.replace(ini.find(L"LANGID=9"), 8, L"LANGID=12");  // French instead of English
         medium.WriteLauncherIni(ini);
         medium.host.initVariables = [](CScriptEngine& engine) { InitEngineVariables(engine); };

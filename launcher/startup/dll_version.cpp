@@ -5,8 +5,6 @@
 #include "system_library.h"
 #include "win_handles.h"
 
-namespace shell {
-
 DWORD GetDllVersion(const wchar_t* library)
 {
     HMODULE module = GetModuleHandleW(library);
@@ -25,5 +23,3 @@ DWORD GetDllVersion(const wchar_t* library)
         return 0;
     return (info.dwMajorVersion << 16) | (info.dwMinorVersion & 0xFFFF);
 }
-
-}  // namespace shell

@@ -1,7 +1,5 @@
 #include "os_family.h"
 
-namespace shell {
-
 int GetOsFamily()
 {
     OSVERSIONINFOW info{sizeof(info)};
@@ -20,5 +18,3 @@ int GetOsFamily()
         return 1;
     return info.dwMinorVersion < 90 ? 2 : 3;
 }
-
-}  // namespace shell

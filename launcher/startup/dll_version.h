@@ -2,10 +2,6 @@
 #pragma once
 #include <windows.h>
 
-namespace shell {
-
 // Major version in the high word, minor in the low word; 0 when the library or its
 // DllGetVersion is missing. A library not loaded yet is loaded from the system folder for the call.
 DWORD GetDllVersion(const wchar_t* library);
-
-}  // namespace shell
