@@ -37,7 +37,7 @@ public:
     HCURSOR HandCursor() const override { return shell::HandCursor(); }
     bool ImeControl() const override { return ImeControlled(); }
     BYTE Charset() const override { return Site().charset; }
-    std::wstring Expand(const std::wstring& text) const override { return engine::Expand(text); }
+    std::wstring Expand(const std::wstring& text) const override { return bridge::Expand(text); }
     int NextClassNumber() override { return g_classCounter++; }
     void ResetTimerIds() override { CurrentScreen().nextTimerId = 1; }
     DispCtrlRecord* FindByWindow(HWND window) override { return FindDispCtrlByHwnd(window); }
@@ -78,12 +78,12 @@ public:
     }
     std::wstring ReadIniKey(const wchar_t* file, const wchar_t* section, const wchar_t* key, size_t size) override
     {
-        return engine::ReadKey(file, section, key, size);
+        return bridge::ReadKey(file, section, key, size);
     }
-    std::wstring VarText(const wchar_t* name) override { return engine::GetVarText(name); }
-    int VarInt(const wchar_t* name) override { return engine::GetVarInt(name); }
-    void SetVarInt(const wchar_t* name, int value) override { engine::SetVarInt(name, value); }
-    void PostEvent(const wchar_t* name, const wchar_t* value) override { engine::PostEvent(name, value); }
+    std::wstring VarText(const wchar_t* name) override { return bridge::GetVarText(name); }
+    int VarInt(const wchar_t* name) override { return bridge::GetVarInt(name); }
+    void SetVarInt(const wchar_t* name, int value) override { bridge::SetVarInt(name, value); }
+    void PostEvent(const wchar_t* name, const wchar_t* value) override { bridge::PostEvent(name, value); }
 };
 
 }  // namespace
@@ -101,7 +101,7 @@ void ResetControlSite()
 
 void LoadMessageCharset()
 {
-    std::wstring value = engine::Expand(L"`%MESSAGE%;STRING;CHARSET`").substr(0, 255);
+    std::wstring value = bridge::Expand(L"`%MESSAGE%;STRING;CHARSET`").substr(0, 255);
     BYTE charset = static_cast<BYTE>(wcstol(value.c_str(), nullptr, 10) & 0xFF);
     Site().charset = charset ? charset : DEFAULT_CHARSET;
 }

@@ -67,14 +67,14 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
         if (animation) {
             KVDebugLog(L"SEND SCR_TO_VIEW_ANIMETION_CTRL = %d", 0);
             PostMessageW(animation, SCR_TO_VIEW_ANIMETION_CTRL, 0, 0);
-            engine::SetVarInt(L"DETECTWARNINGFLAG", 0);
-            engine::SetVarInt(L"DETECTDEVICEFLAG", 1);
+            bridge::SetVarInt(L"DETECTWARNINGFLAG", 0);
+            bridge::SetVarInt(L"DETECTDEVICEFLAG", 1);
             // Each posted redraw has its own name: a second arrival before the first redraw is
             // handled must not change the pane the first one redraws.
-            s.queuedPaneRedraws.push_back(engine::Expand(L"%DEVNODES_REDRAW_PAIN%").substr(0, 259));
+            s.queuedPaneRedraws.push_back(bridge::Expand(L"%DEVNODES_REDRAW_PAIN%").substr(0, 259));
             if (!PostMessageW(window, WM_SCRIPT_REDRAWPAIN, 0, REDRAWPAIN_QUEUED))
                 s.queuedPaneRedraws.pop_back();
-            engine::PostEvent(L"DETECTDEVICE_EVENT", nullptr);
+            bridge::PostEvent(L"DETECTDEVICE_EVENT", nullptr);
             return 1;
         }
         return BROADCAST_QUERY_DENY;
@@ -87,8 +87,8 @@ LRESULT OnDeviceArrival(HWND window, const DEV_BROADCAST_HDR* header)
         }
         DeviceSlot& slot = (*s.ring)[s.ringNext];
         memcpy(&slot, header, sizeof(slot));
-        if (engine::Running())
-            PostThreadMessageW(engine::ThreadId(), WM_ENGINE_DEVICECHANGE, 0x8000, reinterpret_cast<LPARAM>(&slot));
+        if (bridge::Running())
+            PostThreadMessageW(bridge::ThreadId(), WM_ENGINE_DEVICECHANGE, 0x8000, reinterpret_cast<LPARAM>(&slot));
         s.ringNext = (s.ringNext + 1) % 10;
         return 1;
     }

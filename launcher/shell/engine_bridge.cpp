@@ -29,7 +29,7 @@
 
 namespace shell {
 
-namespace engine {
+namespace bridge {
 namespace {
 
 std::unique_ptr<CScriptEngine> g_engine;
@@ -196,5 +196,5 @@ bool StopAndDelete()
     return eject;
 }
 
-}  // namespace engine
+}  // namespace bridge
 }  // namespace shell

@@ -6,7 +6,7 @@
 
 #include "resume_record.h"
 
-namespace shell::engine {
+namespace shell::bridge {
 
 std::wstring Expand(const std::wstring& text);
 // Bounded read of a key of an INI file through the engine's cache; missing reads as empty, a
@@ -33,9 +33,9 @@ DWORD ThreadId();
 // Copies the END_CDEJECT flag out, stops the engine thread and deletes the engine.
 bool StopAndDelete();
 
-}  // namespace shell::engine
+}  // namespace shell::bridge
 
-namespace shell::engine {
+namespace shell::bridge {
 // Tells the engine thread that the interface's message loop is about to run.
 void NotifyIdle();
-}  // namespace shell::engine
+}  // namespace shell::bridge

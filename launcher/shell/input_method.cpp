@@ -47,7 +47,7 @@ void ClearImeControl()
 
 void ReadImeControl(const wchar_t* iniPath)
 {
-    const std::wstring value = engine::ReadKey(iniPath, L"KELVOR", L"IMECTRL", 32);
+    const std::wstring value = bridge::ReadKey(iniPath, L"KELVOR", L"IMECTRL", 32);
     Ime().control = value == L"1";
     Ime().statusOpen = !Ime().control;
 }

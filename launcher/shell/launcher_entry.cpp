@@ -159,7 +159,7 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
         return giveUp();
     HWND window = CreateMainWindow(instance);
     if (!window) {
-        engine::StopAndDelete();
+        bridge::StopAndDelete();
         return giveUp();
     }
     if (ImeControlled())
@@ -173,7 +173,7 @@ int KelvorMain(HINSTANCE instance, int showCommand, const wchar_t* commandLine)
         CleanupOnExit();
         return giveUp();
     }
-    engine::NotifyIdle();
+    bridge::NotifyIdle();
     int result = RunMessageLoop(accelerators);
     CleanupOnExit();
     SendCloseOrder();

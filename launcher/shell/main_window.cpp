@@ -83,7 +83,7 @@ LRESULT OnCommand(WPARAM wParam, LPARAM lParam)
     if (_snwprintf(text, 32, L"%d", value) < 0)
         return 0;
     text[32] = L'\0';
-    engine::PostEvent(r->event.c_str(), text);
+    bridge::PostEvent(r->event.c_str(), text);
     return 0;
 }
 

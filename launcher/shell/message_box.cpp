@@ -7,7 +7,7 @@ namespace shell {
 
 int ShowMessageBox(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption)
 {
-    if (engine::GetVarInt(L"RTLREADING") == 1)
+    if (bridge::GetVarInt(L"RTLREADING") == 1)
         style |= MB_RTLREADING | MB_RIGHT;
     return MessageBoxW(owner, text, caption, style);
 }

@@ -126,11 +126,11 @@ void SaveRebootResume(const wchar_t* rerunPath)
     const std::wstring& label = s.sourceVolume.label;
     const DWORD pending = 1;
     SetRebootValue(keys, label, L"REBOOT_DRUVEX", REG_DWORD, &pending, sizeof(pending), Log);
-    const CheckerSources sources{engine::Expand(L"%SRC%\\RES\\Qts_lib\\data\\DCDCHK2.EXE").substr(0, 259),
-                                 engine::Expand(L"%SRC%\\RES\\Qts_lib\\data\\DCDCheck.ini").substr(0, 259),
-                                 engine::Expand(L"%SRC%\\RES\\MESSAGE\\%LANG%\\KvsetRes.Dll").substr(0, 259)};
+    const CheckerSources sources{bridge::Expand(L"%SRC%\\RES\\Qts_lib\\data\\DCDCHK2.EXE").substr(0, 259),
+                                 bridge::Expand(L"%SRC%\\RES\\Qts_lib\\data\\DCDCheck.ini").substr(0, 259),
+                                 bridge::Expand(L"%SRC%\\RES\\MESSAGE\\%LANG%\\KvsetRes.Dll").substr(0, 259)};
     const CheckerIniValues values{CheckerLauncherPath(SourceFolder()), keys.VolumeKey(label),
-                                  engine::Expand(L"%LOGOPRINTERNAME%").substr(0, 259), s.sourceVolume.serialText,
+                                  bridge::Expand(L"%LOGOPRINTERNAME%").substr(0, 259), s.sourceVolume.serialText,
                                   label};
     PreparedChecker prepared;
     s.preparedChecker.clear();
@@ -159,7 +159,7 @@ void RegisterPreparedChecker()
 
 void DeleteCheckDirAndRebootInfo()
 {
-    DeleteFolderFiles(engine::Expand(L"%DCDCHECK_DIR%"));
+    DeleteFolderFiles(bridge::Expand(L"%DCDCHECK_DIR%"));
     DeleteRebootInfo(RebootKeys(), State().sourceVolume.label);
 }
 

@@ -29,14 +29,14 @@ namespace {
 
 std::wstring Key(const wchar_t* section, const wchar_t* key, size_t size = 2048)
 {
-    return engine::ReadKey(CurrentScreen().file.c_str(), section, key, size);
+    return bridge::ReadKey(CurrentScreen().file.c_str(), section, key, size);
 }
 
 bool Condition(const std::wstring& value, bool fallback)
 {
     if (value.empty())
         return fallback;
-    return engine::ScreenCondition(value, CurrentScreen().file);
+    return bridge::ScreenCondition(value, CurrentScreen().file);
 }
 
 // x1, y1, x2, y2, each field up to 64 characters; x against the width, y against the height.
@@ -55,7 +55,7 @@ bool SetScreenCaption()
         KVDebugLog(L"CAPTION Key error");
         return false;
     }
-    SetWindowTextW(MainWindow(), Bounded(engine::Expand(caption), 256).c_str());
+    SetWindowTextW(MainWindow(), Bounded(bridge::Expand(caption), 256).c_str());
     return true;
 }
 
@@ -79,7 +79,7 @@ bool LoadScreenBackground(std::wstring& unreadable)
         KVDebugLog(L"ScriptAnalysis FILLTYPE KEY error ");
         return false;
     }
-    bg.file = Bounded(engine::Expand(file), 260);
+    bg.file = Bounded(bridge::Expand(file), 260);
     if (GetFileAttributesW(bg.file.c_str()) == INVALID_FILE_ATTRIBUTES) {
         KVDebugLog(L"ScriptAnalysis file open error = %ls", bg.file.c_str());
         unreadable = bg.file;
@@ -92,7 +92,7 @@ bool LoadScreenBackground(std::wstring& unreadable)
     }
     std::wstring rtl = Key(section.c_str(), L"RTLREADING");
     if (!rtl.empty())
-        bg.rtl = engine::ScreenCondition(rtl, CurrentScreen().file);
+        bg.rtl = bridge::ScreenCondition(rtl, CurrentScreen().file);
     bg.window = MainWindow();
     bg.windowDC = MainWindowDC();
     bg.client = RECT{0, 0, MainWidth() - 1, MainHeight() - 1};
@@ -110,7 +110,7 @@ bool CreatePainCtrlTable(const std::wstring& pains, int count)
     PainRecord* last = nullptr;
     for (int i = 1; i <= count; ++i) {
         auto* pane = new PainRecord();
-        pane->name = Bounded(engine::Expand(ListField(pains, i, 64)), 260);
+        pane->name = Bounded(bridge::Expand(ListField(pains, i, 64)), 260);
         pane->prev = last;
         (last ? last->next : s.panes) = pane;
         last = pane;
@@ -141,7 +141,7 @@ bool CreateDispCtrlTable()
         DispCtrlRecord* last = nullptr;
         for (int n = 1; n <= count; ++n) {
             auto* record = new DispCtrlRecord();
-            record->section = Bounded(engine::Expand(ListField(list, n, 2048)), 256);
+            record->section = Bounded(bridge::Expand(ListField(list, n, 2048)), 256);
             record->pane = pane;
             record->prev = last;
             (last ? last->next : pane->first) = record;
@@ -178,13 +178,13 @@ void ReadTextKeys(DispCtrlRecord& r)
         return;
     r.text = NewTextRecord();
     TextRecord& t = *r.text;
-    t.text = r.kind == kKindListView ? ExpandListValue(TrimBlanks(text)) : engine::Expand(TrimBlanks(text));
+    t.text = r.kind == kKindListView ? ExpandListValue(TrimBlanks(text)) : bridge::Expand(TrimBlanks(text));
     std::wstring size = Key(sec, L"FONTSIZE", 4096);
     if (!size.empty())
-        t.fontSize = ParseNumber(engine::Expand(size));
+        t.fontSize = ParseNumber(bridge::Expand(size));
     std::wstring face = Key(sec, L"FONTFACE", 4096);
     if (!face.empty()) {
-        t.face = engine::Expand(face);
+        t.face = bridge::Expand(face);
     } else {
         wchar_t current[LF_FACESIZE] = {};
         if (MainWindowDC())
@@ -214,7 +214,7 @@ bool ReadDispCtrlKeys(DispCtrlRecord& r)
     r.kind = GetDispCtrlKind(Key(sec, L"CLASS").c_str());
     std::wstring tooltip = Key(sec, L"TOOLTIP");
     if (!tooltip.empty())
-        r.tooltip = engine::Expand(tooltip);
+        r.tooltip = bridge::Expand(tooltip);
     r.rtl = Condition(Key(sec, L"RTLREADING"), false);
     std::wstring area = Key(sec, L"AREA");
     if (!area.empty() && r.pane) {
@@ -229,16 +229,16 @@ bool ReadDispCtrlKeys(DispCtrlRecord& r)
     r.align = a == L'C' ? 1 : a == L'R' ? 2 : 0;
     std::wstring event = Key(sec, L"EVENT");
     if (!event.empty())
-        r.event = engine::Expand(event);
+        r.event = bridge::Expand(event);
     std::wstring file = Key(sec, L"FILE");
     if (!file.empty())
-        r.file = engine::Expand(file);
+        r.file = bridge::Expand(file);
     r.enable = Condition(Key(sec, L"ENABLE"), true);
     std::wstring icon = Key(sec, L"ICONSIZE");
     wchar_t i = icon.empty() ? L'\0' : towupper(icon[0]);
     r.iconSize = i == L'M' ? 1 : i == L'L' ? 2 : 0;
     std::wstring defaultBtn = Key(sec, L"DEFAULTBTN");
-    r.defaultBtn = defaultBtn.empty() ? 0 : ParseNumber(Bounded(engine::Expand(defaultBtn), 64));
+    r.defaultBtn = defaultBtn.empty() ? 0 : ParseNumber(Bounded(bridge::Expand(defaultBtn), 64));
     if (r.defaultBtn == 1 && r.visible)
         r.focusMark = true;
     std::wstring fill = Key(sec, L"FILLTYPE");

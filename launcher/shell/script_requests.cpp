@@ -40,7 +40,7 @@ std::vector<std::wstring> Texts(WPARAM wParam, size_t count)
 
 std::wstring TextAt(const std::vector<std::wstring>& texts, size_t index)
 {
-    return index < texts.size() ? engine::Expand(texts[index]) : std::wstring();
+    return index < texts.size() ? bridge::Expand(texts[index]) : std::wstring();
 }
 
 // A screen, pane or control name as the window keeps it: up to 259 characters.
@@ -159,7 +159,7 @@ void OnSelectFolder(HWND window, LPARAM lParam)
     if (!chosen.empty())
         SetSharedFolder(chosen);
     if (!variable.empty())
-        engine::SetVarText(variable.c_str(), chosen.empty() ? SharedFolder() : chosen);
+        bridge::SetVarText(variable.c_str(), chosen.empty() ? SharedFolder() : chosen);
 }
 
 void OnEjectMode(WPARAM wParam, LPARAM lParam)
@@ -291,7 +291,7 @@ LRESULT OnScriptRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         DeleteCheckDirAndRebootInfo();
         return 0;
     case WM_SCRIPT_PORTSELECT:
-        engine::ShowPortSelect(window, LauncherInstance());
+        bridge::ShowPortSelect(window, LauncherInstance());
         return 0;
     case WM_SCRIPT_CREATEDLDLG:
         return CreateDownloadWindow(window, wParam, lParam);

@@ -55,13 +55,13 @@ LRESULT OnQueryEndSession(HWND window)
         e.refusalCaption.clear();
         return 1;
     }
-    engine::SetVarInt(L"REBOOT", 1);
+    bridge::SetVarInt(L"REBOOT", 1);
     using CancelFn = BOOL(WINAPI*)();
     auto cancel = reinterpret_cast<CancelFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "CancelShutdown")));
     if (cancel)
         cancel();
-    engine::PostEvent(L"REBOOTREJECT_EVENT", nullptr);
+    bridge::PostEvent(L"REBOOTREJECT_EVENT", nullptr);
     PostMessageW(window, WM_VIEW_SHUTDOWNREFUSED, 0, 0);
     return 0;
 }

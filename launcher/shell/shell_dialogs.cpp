@@ -41,14 +41,14 @@ public:
     HINSTANCE Instance() const override { return LauncherInstance(); }
     HWND MainWindow() const override { return shell::MainWindow(); }
     int IconResource() const override { return kIconResource; }
-    std::wstring Expand(const std::wstring& text) override { return engine::Expand(text); }
-    int VariableInt(const wchar_t* name) override { return engine::GetVarInt(name); }
+    std::wstring Expand(const std::wstring& text) override { return bridge::Expand(text); }
+    int VariableInt(const wchar_t* name) override { return bridge::GetVarInt(name); }
     void Log(const std::wstring& line) override { KVDebugLog(line.c_str()); }
     UINT_PTR NextTimerId() override { return static_cast<UINT_PTR>(CurrentScreen().nextTimerId++); }
     std::wstring MessageRaw(const wchar_t* key) override
     {
-        const std::wstring file = engine::Expand(L"%MESSAGE%");
-        return engine::ReadKey(file.c_str(), L"STRING", key, 256);
+        const std::wstring file = bridge::Expand(L"%MESSAGE%");
+        return bridge::ReadKey(file.c_str(), L"STRING", key, 256);
     }
     BYTE Charset() override { return MessageCharset(); }
     int MessageBox(UINT style, HWND owner, const wchar_t* text, const wchar_t* caption) override

@@ -35,9 +35,9 @@ ExitFlags& Flags()
 
 void StartScriptEngine()
 {
-    engine::InitLog(LauncherIniPath());
+    bridge::InitLog(LauncherIniPath());
     WriteStartLines();
-    engine::Start(LauncherIniPath(), MainWindow(), LauncherInstance(), ResumeRerunPath(), ResumeSavedRerun());
+    bridge::Start(LauncherIniPath(), MainWindow(), LauncherInstance(), ResumeRerunPath(), ResumeSavedRerun());
     ConnectDialogs();
     if (!CreateImageTable())
         KVDebugLog(L"HeapAlloc error(CImageRCCtrl::Create)");
@@ -57,7 +57,7 @@ void CleanupOnExit()
     SetMediumWaitTexts(L"", L"");
     FreeImageTable();
     // The engine thread may still hold a device-ring slot: stop it before the ring goes.
-    Flags().eject = engine::StopAndDelete();
+    Flags().eject = bridge::StopAndDelete();
     ReleaseDeviceRing();
     ReleaseMainSurfaces();
     CurrentScreen().panes = nullptr;

@@ -222,7 +222,7 @@ TEST_F(MainWindowGui, AnAllowedEndOfSessionPostsNothingAndShowsNoBox)
     EXPECT_EQ(AskToEndSession(main), 1);
     EXPECT_FALSE(testsupport::WaitUntil([] { return CountDialogs(L"Setup Busy") > 0; }, 1000));
     EXPECT_EQ(ReadTestValue(L"Reject"), L"") << "no REBOOTREJECT_EVENT";
-    EXPECT_EQ(shell::engine::GetVarInt(L"REBOOT"), 0);
+    EXPECT_EQ(shell::bridge::GetVarInt(L"REBOOT"), 0);
     EXPECT_TRUE(shell::RefusalText().empty()) << "the refusal texts are let go";
     EXPECT_TRUE(shell::RefusalCaption().empty());
 }
