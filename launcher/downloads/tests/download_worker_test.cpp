@@ -82,7 +82,23 @@ protected:
     ProxyLoginSeam::Override login_;
 };
 
-TEST_F(DownloadWorkerTest, AFinishedListIsWrittenIntoVariables)
+// With the download library answering its state in either form: "inside" (the entries follow the
+// record in the buffer) or "apart" (in the library's own memory).
+class DownloadWorkerForms : public DownloadWorkerTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        SetEnvironmentVariableA("VELFETCH_STATE_RECORD", GetParam());
+        DownloadWorkerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DownloadWorkerTest::TearDown();
+        SetEnvironmentVariableA("VELFETCH_STATE_RECORD", nullptr);
+    }
+};
+
+TEST_P(DownloadWorkerForms, AFinishedListIsWrittenIntoVariables)
 {
     ASSERT_TRUE(web_->Put(L"ok/a.zip", "a"));
     ASSERT_TRUE(web_->Put(L"ok/b.zip", "b"));
@@ -98,6 +114,9 @@ TEST_F(DownloadWorkerTest, AFinishedListIsWrittenIntoVariables)
     EXPECT_EQ(L"WsptList", Var(L"DL_LIST.PLIST1.APID"));
     EXPECT_EQ(nullptr, list_->cancelEvent);
 }
+
+INSTANTIATE_TEST_SUITE_P(StateRecord, DownloadWorkerForms, ::testing::Values("inside", "apart"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The connection answers: connected for the first item, then lost for the five tries of the second.
 int g_connectionCalls = 0;

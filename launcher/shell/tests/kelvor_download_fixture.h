@@ -160,6 +160,23 @@ extern const wchar_t kItemsProcedure[];
 // Items online, everything selected, the download window, then the first package's program.
 extern const wchar_t kDownloadProcedures[];
 
+// The same with the download library answering its state in the form the test is made for: "inside"
+// (the entries follow the record in the buffer) or "apart" (in the library's own memory). The
+// launcher's process takes the setting from the test's environment.
+class KelvorDownloadForms : public KelvorDownload, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        SetEnvironmentVariableA("VELFETCH_STATE_RECORD", GetParam());
+        KelvorDownload::SetUp();
+    }
+    void TearDown() override
+    {
+        KelvorDownload::TearDown();
+        SetEnvironmentVariableA("VELFETCH_STATE_RECORD", nullptr);
+    }
+};
+
 // The launcher running inside the test process, for what needs the machine table's waits shortened
 // or the list view's rows read and clicked.
 class KelvorDownloadInProcess : public KelvorDownload {

@@ -43,7 +43,7 @@ TEST_F(KelvorDownload, ItemListOfTheMediumAndTheWeb)
     EXPECT_EQ(L"", offline.Value(L"PhotoPrint.APP_URL"));
 }
 
-TEST_F(KelvorDownload, ThreePackagesWithProgressThenTheProgramOfOne)
+TEST_P(KelvorDownloadForms, ThreePackagesWithProgressThenTheProgramOfOne)
 {
     OfferAll("?slow=400000");
     const std::vector<std::wstring> names = {L"DL_FAILED",     L"DL_LIST.LISTNUM", L"DL_LIST.PLIST0.APID",
@@ -75,6 +75,9 @@ TEST_F(KelvorDownload, ThreePackagesWithProgressThenTheProgramOfOne)
     EXPECT_EQ(L"7", medium.Value(L"EXITCODE"));  // the signed program ran
     EXPECT_EQ(medium.file(L"DL_FOLDER\\PhotoPrint_DL\\PhotoPrint_DL\\PhotoPrint"), medium.Value(L"PHOTO_FOLDER"));
 }
+
+INSTANTIATE_TEST_SUITE_P(StateRecord, KelvorDownloadForms, ::testing::Values("inside", "apart"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(KelvorDownload, CancelMidTransfer)
 {
