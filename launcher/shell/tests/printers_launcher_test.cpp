@@ -158,10 +158,11 @@ TEST_F(PrintersLauncherTest, PortChosenByKeyboardThenQueuesAdded)
     EXPECT_TRUE(PressKey(dialog, VK_TAB, [&] { return Focused(dialog) == list; }));
     EXPECT_TRUE(PressKey(dialog, VK_DOWN, [&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == 1; }));
     PressKey(dialog, VK_RETURN, [&] { return !IsWindow(dialog); });
-    EXPECT_EQ(WaitForTestValue(L"PrnQueue", kLauncherWait), L"Brivane KV-A");
+    // The fax queue's name is the last value the script writes.
+    EXPECT_EQ(WaitForTestValue(L"PrnFax", kLauncherWait), L"Brivane KV-A FAX");
+    EXPECT_EQ(ReadTestValue(L"PrnQueue"), L"Brivane KV-A");
     EXPECT_EQ(ReadTestValue(L"PrnPort"), L"[LPT2:]");
     EXPECT_EQ(ReadTestValue(L"PrnAnswer"), L"0");
-    EXPECT_EQ(ReadTestValue(L"PrnFax"), L"Brivane KV-A FAX");
     EXPECT_TRUE(run.WaitForExit(kLauncherWait));
     // What the spooler lists now: both queues on the chosen port, the printer the default.
     PrinterSnapshot queues = TakePrinterSnapshot();
