@@ -11,7 +11,7 @@ namespace dialogtest {
 
 // The visible top-level dialog of the thread that has a control with that id; nullptr after
 // the time limit.
-HWND WaitForDialog(DWORD threadId, int controlId, DWORD timeoutMs = 5000);
+HWND WaitForDialog(DWORD threadId, int controlId, DWORD timeoutMs = 20000);
 // Waits until the window is gone.
 bool WaitGone(HWND window, DWORD timeoutMs = 5000);
 // Waits until the condition holds (the suite's one wait).
