@@ -143,17 +143,33 @@ protected:
         return snapshot;
     }
 
+    // This thread's queued messages, the job's notifications noted.
+    void Pump(HANDLE job)
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == kNotifyMessage && msg.lParam == reinterpret_cast<LPARAM>(job))
+                notifications_.push_back(static_cast<DWORD>(msg.wParam));
+            DispatchMessageW(&msg);
+        }
+    }
+    // Whether a notification of the state arrives (the library posts it after it changes the
+    // state, so it may follow a read that already sees the state).
+    bool Notified(HANDLE job, DWORD state, DWORD ms = 5000)
+    {
+        return testsupport::WaitUntil(
+            [&] {
+                Pump(job);
+                return std::find(notifications_.begin(), notifications_.end(), state) != notifications_.end();
+            },
+            ms);
+    }
     // Pumps this thread's messages (the notifications) until the job is in one of the states.
     Snapshot WaitFor(HANDLE job, std::vector<DWORD> states, DWORD ms = 30000)
     {
         const DWORD start = GetTickCount();
         for (;;) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == kNotifyMessage && msg.lParam == reinterpret_cast<LPARAM>(job))
-                    notifications_.push_back(static_cast<DWORD>(msg.wParam));
-                DispatchMessageW(&msg);
-            }
+            Pump(job);
             Snapshot now = Read(job);
             for (DWORD state : states)
                 if (now.state == state)
@@ -201,7 +217,7 @@ TEST_F(VelfetchTest, FileArrivesOnlyWhenTheJobIsFinished)
     EXPECT_EQ(DWORD(kAcknowledged), Read(job).state);
     EXPECT_EQ(data, testsupport::ReadBytes(local));
     EXPECT_FALSE(Exists(local + L".vfpart"));
-    EXPECT_NE(notifications_.end(), std::find(notifications_.begin(), notifications_.end(), DWORD(kTransferred)));
+    EXPECT_TRUE(Notified(job, kTransferred));
     EXPECT_EQ(0, api_.DeleteJob(job));
 }
 
