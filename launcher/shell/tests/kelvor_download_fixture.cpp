@@ -1,5 +1,7 @@
 #include "kelvor_download_fixture.h"
 
+#include "download_test_waits.h"
+
 namespace dltest {
 
 testsupport::TempDir* KelvorDownload::signing_ = nullptr;
@@ -30,23 +32,13 @@ extern const wchar_t kDownloadProcedures[] =
     L"[PRESET]\n%DL_FAILED%=0\n%DL_LIST.LISTNUM%=none\n%EXITCODE%=none\n"
     L"[RUN_PHOTO]\nAPPID=PhotoPrint_DL\nFILE=setup.exe\nOPTION=exit 7\nPATH=PHOTO_FOLDER\n";
 
-namespace {
-
-DWORD ShortDownloadWaits(DWORD milliseconds)
-{
-    if (milliseconds == 179000)
-        return 3000;  // the time without progress after which a job is given up
-    if (milliseconds == 2000)
-        return 200;   // the job's state poll
-    return milliseconds;
-}
-
-}  // namespace
-
 void KelvorDownloadInProcess::SetUp()
 {
     KelvorDownload::SetUp();
-    machine_->waitLength = ShortDownloadWaits;
+    // A job is given up after three seconds without progress, and its state polled every 200 ms.
+    downloadtest::g_noProgressLimit = 3000;
+    downloadtest::g_pollPeriod = 200;
+    machine_->waitLength = downloadtest::TestWaitLength;
     machine_->sleep = [](DWORD) { Sleep(10); };
 }
 
